@@ -1,0 +1,185 @@
+// The installed machine and the service calls that reach it.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/clock.h"
+
+namespace pc {
+
+namespace {
+Machine* gMachine = nullptr;
+// Empty polls without port traffic or drawing after which the keyboard service starts idling.
+constexpr uint32_t kPollsBeforeIdle = 8;
+constexpr uint64_t kIdleSliceUs = 10000;
+} // namespace
+
+Machine::Machine(Clock& clk) : clock(clk), bus(clk), timer(clk, speaker)
+{
+    bus.attach(0x40, 0x43, &timer);
+    bus.attach(0x61, 0x61, &timer);
+}
+
+Machine::~Machine()
+{
+    if (gMachine == this) gMachine = nullptr;
+}
+
+ParallelPort& Machine::addParallelPort(uint16_t base)
+{
+    parallelPorts.push_back(std::make_unique<ParallelPort>(base));
+    bus.attach(base, uint16_t(base + 2), parallelPorts.back().get());
+    return *parallelPorts.back();
+}
+
+ParallelPort* Machine::parallelPort(uint16_t base)
+{
+    for (auto& p : parallelPorts)
+        if (p->base() == base) return p.get();
+    return nullptr;
+}
+
+void install(Machine* m) { gMachine = m; }
+
+Machine& machine()
+{
+    if (!gMachine) throw std::logic_error("no virtual PC installed");
+    return *gMachine;
+}
+
+bool installed() { return gMachine != nullptr; }
+
+void service()
+{
+    Machine& m = machine();
+    if (m.interruptsOff == 0) m.timer.fireDueTicks(m.vectors);
+    if (m.closeRequested && !m.ending) halt(0);
+}
+
+uint8_t portIn(uint16_t port)
+{
+    service();
+    return machine().bus.in(port);
+}
+
+void portOut(uint16_t port, uint8_t value)
+{
+    service();
+    machine().bus.out(port, value);
+}
+
+InterruptHandler getVector(uint8_t number) { return machine().vectors[number]; }
+
+void setVector(uint8_t number, InterruptHandler handler) { machine().vectors[number] = handler; }
+
+void raiseInterrupt(uint8_t number)
+{
+    if (InterruptHandler h = machine().vectors[number]) h();
+}
+
+InterruptsOff::InterruptsOff() { ++machine().interruptsOff; }
+
+InterruptsOff::~InterruptsOff()
+{
+    Machine& m = machine();
+    if (--m.interruptsOff == 0) m.timer.fireDueTicks(m.vectors);
+}
+
+void waitForTick()
+{
+    Machine& m = machine();
+    if (m.host) m.host->pump();
+    uint64_t us = m.timer.usToNextTick();
+    if (us > 0) m.clock.idle(std::min<uint64_t>(us, kIdleSliceUs));
+    service();
+}
+
+void noteActivity()
+{
+    if (gMachine) ++gMachine->activity;
+}
+
+bool dosCharReady()
+{
+    Machine& m = machine();
+    service();
+    if (m.host) m.host->pump();
+    service();
+    if (m.keyboard.dosCharReady()) {
+        m.idlePolls = 0;
+        return true;
+    }
+    uint64_t activity = m.activity + m.bus.accessCount();
+    if (activity != m.lastPollActivity) {
+        m.lastPollActivity = activity;
+        m.idlePolls = 0;
+        return false;
+    }
+    if (++m.idlePolls >= kPollsBeforeIdle) {
+        uint64_t us = std::max<uint64_t>(1, std::min(m.timer.usToNextTick(), kIdleSliceUs));
+        m.clock.idle(us);
+        service();
+    }
+    return false;
+}
+
+uint8_t dosReadChar()
+{
+    Machine& m = machine();
+    while (!m.keyboard.dosCharReady()) {
+        if (m.host) m.host->pump();
+        service();
+        if (m.keyboard.dosCharReady()) break;
+        m.clock.idle(std::max<uint64_t>(1, std::min(m.timer.usToNextTick(), kIdleSliceUs)));
+        service();
+    }
+    return m.keyboard.dosReadChar();
+}
+
+uint8_t biosShiftFlags()
+{
+    service();
+    return machine().keyboard.shiftFlags();
+}
+
+bool biosKeyBufferEmpty()
+{
+    Machine& m = machine();
+    service();
+    if (m.host) m.host->pump();
+    return m.keyboard.biosBufferEmpty();
+}
+
+KeyStroke biosReadKey()
+{
+    service();
+    return machine().keyboard.biosReadKey();
+}
+
+ExitProc getExitProc() { return machine().exitProc; }
+
+void setExitProc(ExitProc proc) { machine().exitProc = proc; }
+
+void halt(int exitCode)
+{
+    Machine& m = machine();
+    m.exitCode = exitCode;
+    if (!m.ending) {
+        m.ending = true;
+        while (ExitProc p = m.exitProc) {
+            m.exitProc = nullptr;
+            p();
+        }
+    }
+    throw ProgramEnded{m.exitCode};
+}
+
+void requestClose()
+{
+    Machine& m = machine();
+    m.closeRequested = true;
+    m.clock.wake();
+}
+
+} // namespace pc

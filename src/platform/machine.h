@@ -1,0 +1,129 @@
+// The virtual PC as one record, and the service calls the program makes on it.
+//
+// The host builds a Machine, installs it and then calls the program's entry. Everything the program
+// asks of DOS, the BIOS, the interrupt controller or the ports goes through the free functions below,
+// which act on the installed machine. Before each service the machine delivers interrupts that have
+// fallen due (timer ticks) and lets the host deliver input, so a single-threaded program sees time
+// pass and keys arrive exactly where a DOS program would.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/ports.h"
+#include "platform/speaker.h"
+#include "platform/textscreen.h"
+#include "platform/timer.h"
+
+namespace pc {
+
+class Clock;
+class Dos;
+class Video;
+class Mouse;
+
+// The host's side of the machine. Called by the program's thread only.
+class HostLink {
+public:
+    virtual ~HostLink() = default;
+    // Called at every keyboard or mouse service: deliver input that is due, take a frame if one is
+    // wanted, and call requestClose() when the user closes the program.
+    virtual void pump() = 0;
+};
+
+// Thrown by halt() after the exit procedures have run; caught by the host's main.
+struct ProgramEnded {
+    int exitCode;
+};
+
+using ExitProc = void (*)();
+
+struct Machine {
+    explicit Machine(Clock& clock);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Adds a standard parallel port at base and attaches it to the bus.
+    ParallelPort& addParallelPort(uint16_t base);
+    ParallelPort* parallelPort(uint16_t base);
+
+    Clock& clock;
+    Speaker speaker;
+    PortBus bus;
+    Timer timer;
+    Keyboard keyboard;
+    TextScreen text;
+    std::vector<std::unique_ptr<ParallelPort>> parallelPorts;
+    std::shared_ptr<Dos> dos;     // DOS file, directory, date and device services
+    std::shared_ptr<Video> video; // adapter, video memory and the graphics library's state
+    std::shared_ptr<Mouse> mouse; // the mouse driver; empty when none is installed
+    HostLink* host = nullptr;
+
+    std::array<InterruptHandler, 256> vectors{};
+    ExitProc exitProc = nullptr;
+    int exitCode = 0;
+    int interruptsOff = 0;      // nesting depth of InterruptsOff
+    std::atomic<bool> closeRequested{false}; // the host wants the program to end (any thread)
+    bool ending = false;         // the exit procedures are running
+    uint64_t activity = 0;       // bumped by drawing; with port traffic it tells polling from working
+    uint64_t lastPollActivity = 0;
+    uint32_t idlePolls = 0;
+};
+
+// Makes machine the one the service calls act on (nullptr to remove it).
+void install(Machine* machine);
+Machine& machine();
+bool installed();
+
+// Delivers due timer ticks (unless interrupts are off) and, when the program is not ending, honours a
+// close request by halting. Every service below calls it first.
+void service();
+
+// Port I/O.
+uint8_t portIn(uint16_t port);
+void portOut(uint16_t port, uint8_t value);
+
+// Interrupt vectors and software interrupts. raiseInterrupt calls the installed handler, if any.
+InterruptHandler getVector(uint8_t number);
+void setVector(uint8_t number, InterruptHandler handler);
+void raiseInterrupt(uint8_t number);
+
+// While one exists, timer ticks are held back and delivered when the last one goes.
+class InterruptsOff {
+public:
+    InterruptsOff();
+    ~InterruptsOff();
+    InterruptsOff(const InterruptsOff&) = delete;
+    InterruptsOff& operator=(const InterruptsOff&) = delete;
+};
+
+// For busy waits on the tick counters: lets time pass until the next tick is due.
+void waitForTick();
+
+// Drawing that does not go through the port bus reports itself here, so that the idle detection of
+// the keyboard service does not mistake a drawing program for a polling one.
+void noteActivity();
+
+// Keyboard services. dosCharReady idles briefly when polls keep finding nothing and nothing else
+// happens; dosReadChar waits for a key.
+bool dosCharReady();
+uint8_t dosReadChar();
+uint8_t biosShiftFlags();
+bool biosKeyBufferEmpty();
+KeyStroke biosReadKey();
+
+// The run-time library's exit-procedure chain and program termination.
+ExitProc getExitProc();
+void setExitProc(ExitProc proc);
+// Runs the exit-procedure chain (each procedure restores its predecessor, which then runs too) and
+// ends the program with exitCode. Never returns.
+[[noreturn]] void halt(int exitCode);
+// The host asks the program to end; the next service call halts with code 0.
+void requestClose();
+
+} // namespace pc
