@@ -1,0 +1,8 @@
+// Storage of the shared globals.
+#include "core/shared_state.h"
+
+namespace kv {
+
+SharedState shared;
+
+} // namespace kv

@@ -1,0 +1,32 @@
+// The globals that several subsystems read and write, kept in one record so that who owns what stays visible.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace kv {
+
+struct DeviceRecord;
+
+// Device kinds, as stored in records and files.
+enum class DeviceKind : int16_t { Live = 1, Hold = 2, Spectrum = 3, Volt = 4, Trans = 5 };
+
+struct SharedState {
+    int16_t currentDevice = 1;                // the current DeviceKind, 1..5
+    std::array<DeviceRecord*, 6> recordOf{};  // [1..5]: the five device records; [0] unused
+    bool startRequested = false;              // one measurement requested (ONE SHOT, START, command line)
+    bool autoDiskOnStart = false;             // command line "START": begin automatic disk writing at once
+    int16_t selectedItem = 1;                 // selected key of the on-screen key panel, 1-based
+    bool keypadToggle = true;                 // which handler receives numeric-keypad digits
+    uint16_t instrumentPort = 0x378;          // base I/O address of the instrument's parallel port
+    bool slowIo = false;                      // repeat every link port access 10 times
+    int32_t tickCount = 0;                    // timer ticks (about 18.2 per second), kept by the 1Ch hook
+    int32_t tickCount2 = 0;                   // second tick counter, reset and read by acquisition waits
+    bool printScreenEnabled = true;           // a print-screen request may be filed
+    bool printScreenRequested = false;        // filed by the print-screen hook, served by the next input poll
+    int16_t exitMessage = 0;                  // 0 none, 1 out of memory, 2 no graphics device, 3 driver error
+    int16_t dataFileFormat = 1;               // data-file format: 1 or 2
+};
+
+extern SharedState shared;
+
+} // namespace kv
