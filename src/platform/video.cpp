@@ -415,6 +415,20 @@ void Video::render(const VideoSnapshot& snapshot, Frame& frame)
     renderMemory(m, snapshot.graphics, snapshot.palette, snapshot.memory.data(), frame);
 }
 
+uint8_t peek(uint16_t segment, uint16_t offset)
+{
+    if (!installed() || !machine().video) return 0xFF;
+    return machine().video->peek(segment, offset);
+}
+
+void poke(uint16_t segment, uint16_t offset, uint8_t value)
+{
+    if (!installed() || !machine().video) return;
+    Machine& m = machine();
+    m.video->poke(segment, offset, value);
+    ++m.activity;
+}
+
 Video& installVideo(Machine& machine, Adapter adapter)
 {
     machine.video = std::make_shared<Video>(adapter);

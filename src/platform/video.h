@@ -203,6 +203,11 @@ private:
     VideoSnapshot published_;
 };
 
+// The program's direct video access: byte access by segment and offset on the installed adapter (FFh and
+// nothing written when there is none). Writes count as activity for the idle detection.
+uint8_t peek(uint16_t segment, uint16_t offset);
+void poke(uint16_t segment, uint16_t offset, uint8_t value);
+
 // Builds the host's chosen adapter, claims its ports on the machine's bus and installs it.
 Video& installVideo(Machine& machine, Adapter adapter);
 
