@@ -2,8 +2,9 @@
 """Writes a C++ table of 256 code page 437 glyphs, 8 pixels wide, taken from PSF console fonts.
 
 Each code is looked up through the fonts' Unicode tables in the order the fonts are given; where none
-has the character, a stand-in character (or a mirrored one) is used, and the few symbols that no console
-font of the family carries are drawn here.
+has the character, a stand-in character (or a mirrored one) is used. The few symbols that no console font
+of the family carries, the solid pointers (which the fonts show as arrows) and the double-line box drawing
+characters (which they show as single lines) are drawn here.
 
 usage: psf_cp437.py OUTPUT.cpp NAMESPACE SYMBOL HEIGHT FONT.psf[.gz] ...
 """
@@ -25,8 +26,69 @@ STAND_INS = {
 # Characters drawn as the left-right mirror image of another.
 MIRRORED = {0x2310: 0x00AC}  # reversed not sign
 
-# The console fonts show these solid pointers as arrows, which code page 437 has elsewhere; draw them.
-POINTERS = {0x25BA, 0x25C4, 0x25B2, 0x25BC}
+# Drawn here even though the fonts list them: the solid pointers, which the fonts show as arrows (code
+# page 437 has those elsewhere), and the Greek letters of row E0h, whose glyphs in these fonts are other
+# characters' shapes (alpha as sharp s, pi as "identical to", sigma as "less or equal" ...).
+OWN = {0x25BA, 0x25C4, 0x25B2, 0x25BC,
+       0x03B1, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x03C6, 0x03B5}
+
+# The console fonts show the double-line box drawing characters as single lines. They are drawn here from
+# strokes: ("h", row, first column, last column) and ("v", column, first row, last row). Single lines lie
+# on row 3 and columns 3-4, as the fonts' own; double lines on rows 2 and 4 and columns 2 and 5.
+def _h(row, a, b):
+    return ("h", row, a, b)
+
+
+def _v(col, a, b):
+    return ("v", col, a, b)
+
+
+SINGLE_V = [_v(3, 0, 7), _v(4, 0, 7)]
+DOUBLE_H = [_h(2, 0, 7), _h(4, 0, 7)]
+DOUBLE_V = [_v(2, 0, 7), _v(5, 0, 7)]
+BOX_STROKES = {
+    0x2550: DOUBLE_H,
+    0x2551: DOUBLE_V,
+    0x2552: [_h(2, 3, 7), _h(4, 3, 7), _v(3, 2, 7), _v(4, 2, 7)],
+    0x2553: [_h(3, 2, 7), _v(2, 3, 7), _v(5, 3, 7)],
+    0x2554: [_h(2, 2, 7), _v(2, 2, 7), _h(4, 5, 7), _v(5, 4, 7)],
+    0x2555: [_h(2, 0, 4), _h(4, 0, 4), _v(3, 2, 7), _v(4, 2, 7)],
+    0x2556: [_h(3, 0, 5), _v(2, 3, 7), _v(5, 3, 7)],
+    0x2557: [_h(2, 0, 5), _v(5, 2, 7), _h(4, 0, 2), _v(2, 4, 7)],
+    0x2558: [_h(2, 3, 7), _h(4, 3, 7), _v(3, 0, 4), _v(4, 0, 4)],
+    0x2559: [_h(3, 2, 7), _v(2, 0, 3), _v(5, 0, 3)],
+    0x255A: [_h(4, 2, 7), _v(2, 0, 4), _h(2, 5, 7), _v(5, 0, 2)],
+    0x255B: [_h(2, 0, 4), _h(4, 0, 4), _v(3, 0, 4), _v(4, 0, 4)],
+    0x255C: [_h(3, 0, 5), _v(2, 0, 3), _v(5, 0, 3)],
+    0x255D: [_h(4, 0, 5), _v(5, 0, 4), _h(2, 0, 2), _v(2, 0, 2)],
+    0x255E: SINGLE_V + [_h(2, 5, 7), _h(4, 5, 7)],
+    0x255F: DOUBLE_V + [_h(3, 5, 7)],
+    0x2560: [_v(2, 0, 7), _v(5, 0, 2), _v(5, 4, 7), _h(2, 5, 7), _h(4, 5, 7)],
+    0x2561: SINGLE_V + [_h(2, 0, 2), _h(4, 0, 2)],
+    0x2562: DOUBLE_V + [_h(3, 0, 2)],
+    0x2563: [_v(5, 0, 7), _v(2, 0, 2), _v(2, 4, 7), _h(2, 0, 2), _h(4, 0, 2)],
+    0x2564: DOUBLE_H + [_v(3, 4, 7), _v(4, 4, 7)],
+    0x2565: [_h(3, 0, 7), _v(2, 3, 7), _v(5, 3, 7)],
+    0x2566: [_h(2, 0, 7), _h(4, 0, 2), _h(4, 5, 7), _v(2, 4, 7), _v(5, 4, 7)],
+    0x2567: DOUBLE_H + [_v(3, 0, 2), _v(4, 0, 2)],
+    0x2568: [_h(3, 0, 7), _v(2, 0, 3), _v(5, 0, 3)],
+    0x2569: [_h(4, 0, 7), _h(2, 0, 2), _h(2, 5, 7), _v(2, 0, 2), _v(5, 0, 2)],
+    0x256A: DOUBLE_H + SINGLE_V,
+    0x256B: DOUBLE_V + [_h(3, 0, 7)],
+    0x256C: [_h(2, 0, 2), _h(2, 5, 7), _h(4, 0, 2), _h(4, 5, 7), _v(2, 0, 2), _v(2, 4, 7), _v(5, 0, 2), _v(5, 4, 7)],
+}
+
+
+def stroked_glyph(strokes, height):
+    top = (height - 8) // 2
+    out = [0] * height
+    for kind, at, a, b in strokes:
+        for i in range(a, b + 1):
+            if kind == "h":
+                out[top + at] |= 0x80 >> i
+            else:
+                out[top + i] |= 0x80 >> at
+    return bytes(out)
 
 # Symbols drawn here, 8 x 8, '#' set; centred vertically in taller cells.
 DRAWN = {
@@ -34,6 +96,18 @@ DRAWN = {
     0x25C4: ["......#.", "....###.", "..#####.", "#######.", "..#####.", "....###.", "......#.", "........"],  # left pointer
     0x25B2: ["........", "...#....", "..###...", ".#####..", "#######.", "........", "........", "........"],  # up pointer
     0x25BC: ["........", "#######.", ".#####..", "..###...", "...#....", "........", "........", "........"],  # down pointer
+    0x03B1: ["........", "........", ".###.##.", "##.###..", "##..##..", "##.###..", ".###.##.", "........"],  # alpha
+    0x0393: ["#######.", "##...##.", "##......", "##......", "##......", "##......", "##......", "........"],  # Gamma
+    0x03C0: ["........", "........", "#######.", ".##.##..", ".##.##..", ".##.##..", ".##.##..", "........"],  # pi
+    0x03A3: ["#######.", "##...##.", ".##.....", "..##....", ".##.....", "##...##.", "#######.", "........"],  # Sigma
+    0x03C3: ["........", "........", ".######.", "##.##...", "##.##...", "##.##...", ".###....", "........"],  # sigma
+    0x03C4: ["........", ".###.##.", "##.###..", "...##...", "...##...", "...##...", "...##...", "........"],  # tau
+    0x03A6: ["######..", "..##....", ".####...", "##..##..", "##..##..", ".####...", "..##....", "######.."],  # Phi
+    0x0398: ["..###...", ".##.##..", "##...##.", "#######.", "##...##.", ".##.##..", "..###...", "........"],  # Theta
+    0x03A9: ["..###...", ".##.##..", "##...##.", "##...##.", ".##.##..", ".##.##..", "###.###.", "........"],  # Omega
+    0x03B4: ["...###..", "..##....", "...##...", ".#####..", "##..##..", "##..##..", ".####...", "........"],  # delta
+    0x03C6: ["........", "......##", ".######.", "##.##.##", "##.##.##", ".######.", "##......", "........"],  # phi
+    0x03B5: ["..###...", ".##.....", "##......", "#####...", "##......", ".##.....", "..###...", "........"],  # epsilon
     0x20A7: ["###.....", "#..#....", "#..#.#..", "###.###.", "#....#..", "#....#.#", "#.....#.", "........"],  # peseta
     0x221E: ["........", "........", ".##.##..", "#..#..#.", "#..#..#.", ".##.##..", "........", "........"],  # infinity
     0x2229: ["........", "..###...", ".#...#..", ".#...#..", ".#...#..", ".#...#..", ".#...#..", "........"],  # intersection
@@ -124,7 +198,14 @@ def main():
     rows = []
     for code in range(256):
         u = cp437_unicode(code)
-        glyph = bytes(height) if u == 0 else drawn_glyph(DRAWN[u], height) if u in POINTERS else lookup(u)
+        if u == 0:
+            glyph = bytes(height)
+        elif u in OWN:
+            glyph = drawn_glyph(DRAWN[u], height)
+        elif u in BOX_STROKES:
+            glyph = stroked_glyph(BOX_STROKES[u], height)
+        else:
+            glyph = lookup(u)
         for alt in STAND_INS.get(u, []):
             if glyph is None:
                 glyph = lookup(alt)
