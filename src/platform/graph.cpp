@@ -132,14 +132,14 @@ void writeWord(uint8_t* p, int value)
 
 } // namespace
 
-int registerBgiDriver(int driver)
+int registerDriver(int driver)
 {
     Video* v = video();
     if (v && v->graph.refuseRegistration) return grInvalidDriver;
     return driver;
 }
 
-int registerBgiFont(int font)
+int registerFont(int font)
 {
     Video* v = video();
     if (v && v->graph.refuseRegistration) return grInvalidDriver;

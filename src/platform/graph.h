@@ -1,4 +1,4 @@
-// The BGI-style graphics library of the virtual PC, drawing into the installed machine's video memory.
+// The graphics library of the virtual PC: a driver-style 2-D library drawing into the installed video memory.
 //
 // Called by the program's display, dialog and viewer code. Coordinates of drawing calls are relative to
 // the current viewport; with clipping on, nothing is drawn outside it, otherwise nothing outside the
@@ -36,8 +36,8 @@ inline constexpr int copyPut = 0, xorPut = 1, orPut = 2, andPut = 3, notPut = 4;
 
 // Registration of the linked drivers and fonts (driver numbers as Adapter, fonts 1 … 4). Returns the number
 // registered, or a negative result code.
-int registerBgiDriver(int driver);
-int registerBgiFont(int font);
+int registerDriver(int driver);
+int registerFont(int font);
 
 // Reports the installed adapter's driver number and the mode detection would choose (driver −2 when none).
 void detectGraph(int& driver, int& mode);

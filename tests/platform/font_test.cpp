@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <map>
 #include <set>
 
 #include "platform/font8x8.h"
@@ -25,10 +26,17 @@ TEST(Font8x8, BlanksAreEmptyAndLettersAreNot)
     for (int c : {'A', 'Z', 'a', 'z', '0', '9', '.', '/', '~', '='}) EXPECT_GT(ink(pc::font8x8[c]), 0) << char(c);
 }
 
-TEST(Font8x8, PrintableAsciiGlyphsAreAllDifferent)
+// Every character but the three blanks has a shape of its own: a console font that shows one character
+// in another's shape (single lines for double ones, a Latin letter for a Greek one) is caught here.
+TEST(Font8x8, EveryVisibleCharacterHasItsOwnShape)
 {
-    std::set<Glyph> seen;
-    for (int c = 0x21; c < 0x7F; ++c) EXPECT_TRUE(seen.insert(pc::font8x8[c]).second) << char(c);
+    std::map<Glyph, int> owner;
+    for (int c = 0x01; c <= 0xFE; ++c) {
+        if (c == 0x20) continue;
+        const auto [it, fresh] = owner.emplace(pc::font8x8[c], c);
+        EXPECT_TRUE(fresh) << std::hex << c << "h looks like " << it->second << "h";
+        EXPECT_GT(ink(pc::font8x8[c]), 0) << std::hex << c << "h";
+    }
 }
 
 TEST(Font8x8, CodePage437Symbols)

@@ -104,10 +104,10 @@ TEST(GraphSetUp, FailuresLeaveTextModeAndAResultCode)
     }
     {
         VideoMachine pc(Adapter::vga);
-        EXPECT_EQ(pc::registerBgiDriver(9), 9);
+        EXPECT_EQ(pc::registerDriver(9), 9);
         pc.video().graph.refuseRegistration = true;
-        EXPECT_LT(pc::registerBgiDriver(9), 0);
-        EXPECT_LT(pc::registerBgiFont(1), 0);
+        EXPECT_LT(pc::registerDriver(9), 0);
+        EXPECT_LT(pc::registerFont(1), 0);
     }
 }
 
