@@ -439,7 +439,7 @@ int64_t Dos::hostLocalTime()
 
 int64_t Dos::clockOffsetSeconds() const
 {
-    return floorDiv(impl_->anchorLocalUs - impl_->anchorClockUs - impl_->epochUs, kUsPerSecond);
+    return floorDiv(impl_->anchorLocalUs - impl_->anchorClockUs - impl_->epochUs + kUsPerSecond / 2, kUsPerSecond);
 }
 
 std::filesystem::path Dos::hostPath(std::string_view dosPath) const

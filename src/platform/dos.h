@@ -111,7 +111,7 @@ public:
     // are reproducible; a real clock starts at the host's local time (hostLocalTime()).
     void setEpoch(int64_t localSeconds);
     static int64_t hostLocalTime();
-    // Seconds added to epoch + clock for the DOS date and time (set by setDate/setTime).
+    // Seconds (rounded) added to epoch + clock for the DOS date and time (set by setDate/setTime).
     int64_t clockOffsetSeconds() const;
 
     // Host path a DOS path maps to, or empty when it would leave its drive or the drive is unmapped.
