@@ -872,6 +872,7 @@ uint16_t Dos::findFirst(std::string_view mask, uint8_t attributes, DosFindData& 
     find.searchAttributes = attributes;
     DosLocation loc;
     if (uint16_t r = impl_->resolve(mask, false, loc)) return r;
+    if (attributes == kAttrVolume) return kDosNoMoreFiles; // a search for the volume label alone: none kept
     std::string pattern;
     if (!storedName(loc.last, true, pattern)) return kDosNoMoreFiles;
     std::string form = directoryForm(pattern);

@@ -129,7 +129,7 @@ public:
     // A position before the start of the file is refused with kDosInvalidFunction.
     uint16_t seek(uint16_t handle, int32_t offset, DosSeekFrom from, uint32_t& position);
     uint16_t close(uint16_t handle);
-    uint16_t fileSize(uint16_t handle, uint32_t& size); // by seeking to the end and back
+    uint16_t fileSize(uint16_t handle, uint32_t& size); // as seeking to the end and back: the position stays
     uint16_t getFileTime(uint16_t handle, DosFileTime& stamp);
     uint16_t setFileTime(uint16_t handle, DosFileTime stamp);
     uint16_t getDeviceInfo(uint16_t handle, uint16_t& info);

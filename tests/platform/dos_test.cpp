@@ -124,8 +124,7 @@ TEST_F(DosTest, NamesMatchInAnyCaseAndNewNamesAreStoredAsUpperCase83)
     // Writing an existing name in another case rewrites the host's file instead of adding a second one.
     ASSERT_EQ(writeFile("DATA_1.DAT", "upper"), pc::kDosOk);
     EXPECT_EQ(getHost(c / "data_1.dat"), "upper");
-    EXPECT_FALSE(fs::exists(c / "DATA_1.DAT") && fs::exists(c / "data_1.dat") &&
-                 !fs::equivalent(c / "DATA_1.DAT", c / "data_1.dat"));
+    EXPECT_EQ(hostNames(c).count("DATA_1.DAT"), 0u);
 }
 
 TEST_F(DosTest, NamesDosRejectsAreNotCreated)
@@ -177,6 +176,7 @@ TEST_F(DosTest, FindListsMatchesByMaskWithAttributesSizesAndDotsInSubdirectories
         {"C:\\SUB\\*.*", pc::kAttrDirectory, {".", "..", "DEEP", "IN.DAT"}},
         {"SUB\\*.*", 0, {"IN.DAT"}},
         {"sub\\*.", pc::kAttrDirectory, {".", "..", "DEEP"}},
+        {"*.*", pc::kAttrVolume, {}},
     };
     for (const auto& cs : cases) EXPECT_EQ(find(cs.mask, cs.attributes), cs.names) << cs.mask;
 
@@ -229,6 +229,8 @@ TEST_F(DosTest, ReadWriteSeekAndTruncateRoundTrip)
     ASSERT_EQ(dos->write(h, "", 0, done), pc::kDosOk);
     ASSERT_EQ(dos->fileSize(h, size), pc::kDosOk);
     EXPECT_EQ(size, 5u);
+    ASSERT_EQ(dos->seek(h, 0, pc::DosSeekFrom::current, pos), pc::kDosOk);
+    EXPECT_EQ(pos, 5u);
     // A write behind the end fills the gap with zeros.
     ASSERT_EQ(dos->seek(h, 2, pc::DosSeekFrom::end, pos), pc::kDosOk);
     ASSERT_EQ(dos->write(h, "!", 1, done), pc::kDosOk);
@@ -373,6 +375,7 @@ TEST_F(DosTest, NoPathLeavesItsDrive)
     fs::create_symlink(outside / "secret.txt", c / "linkfile.txt");
     fs::create_symlink(outside / "new.txt", c / "DANGLING.TXT"); // would create outside if followed
     fs::create_symlink(outside / "secret.txt", c / "SUB" / "UP.TXT");
+    putHost(c / "KEEP.TXT", "keep");
     ASSERT_EQ(dos->changeDirectory("SUB"), pc::kDosOk);
     const auto secretTime = fs::last_write_time(outside / "secret.txt");
     const auto outsideBefore = hostNames(outside);
@@ -408,7 +411,7 @@ TEST_F(DosTest, NoPathLeavesItsDrive)
         EXPECT_NE(dos->create(cs.path, 0, h), pc::kDosOk);
         EXPECT_NE(dos->setAttributes(cs.path, pc::kAttrReadOnly), pc::kDosOk);
         EXPECT_NE(dos->rename(cs.path, "C:\\STOLEN.TXT"), pc::kDosOk);
-        EXPECT_NE(dos->rename("C:\\SUB\\..\\LINKFILE.TXT", cs.path), pc::kDosOk);
+        EXPECT_NE(dos->rename("C:\\SUB\\..\\KEEP.TXT", cs.path), pc::kDosOk);
         EXPECT_NE(dos->changeDirectory(cs.path), pc::kDosOk);
         EXPECT_NE(dos->makeDirectory(cs.path), pc::kDosOk);
         EXPECT_NE(dos->removeDirectory(cs.path), pc::kDosOk);
@@ -438,6 +441,7 @@ TEST_F(DosTest, NoPathLeavesItsDrive)
     EXPECT_EQ(hostNames(base), baseBefore);
     EXPECT_TRUE(fs::is_symlink(c / "linkfile.txt"));
     EXPECT_FALSE(fs::exists(c / "STOLEN.TXT"));
+    EXPECT_EQ(getHost(c / "KEEP.TXT"), "keep");
 }
 
 TEST_F(DosTest, NewNamesNeverReplaceHostEntriesDosCannotSee)
