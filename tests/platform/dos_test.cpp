@@ -424,7 +424,7 @@ TEST_F(DosTest, NoPathLeavesItsDrive)
         }
     }
     // The symbolic links are not followed and not listed, and the directory below the root has no way up.
-    EXPECT_EQ(find("C:\\*.*", pc::kAttrDirectory), std::vector<std::string>{"SUB"});
+    EXPECT_EQ(find("C:\\*.*", pc::kAttrDirectory), (std::vector<std::string>{"KEEP.TXT", "SUB"}));
     EXPECT_EQ(find("*.*", pc::kAttrDirectory), (std::vector<std::string>{".", ".."}));
     std::string dir;
     ASSERT_EQ(dos->getCurrentDirectory(0, dir), pc::kDosOk);
