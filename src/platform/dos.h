@@ -78,7 +78,7 @@ struct DosFindData {
     DosFileTime stamp{};
     uint32_t size = 0;
     std::string name; // 8.3 upper case, as DOS lists it
-    // Search state, private to the DOS implementation.
+    // Search state, private to the DOS implementation: the host directory and the entries still to report.
     std::vector<std::string> pending;
     std::string directory;
     uint8_t searchAttributes = 0;
@@ -160,7 +160,8 @@ public:
     uint16_t findNext(DosFindData& find);
 
     // Date and time: epoch + clock + an offset that setDate/setTime change; the host clock is never set.
-    // The time advances in timer ticks (18.2 per second), so hundredths step by 5 or 6 as in DOS.
+    // The time advances in timer ticks (18.2 per second), so hundredths step by 5 or 6 as in DOS. It follows
+    // the machine's clock, not the tick interrupts, so a reprogrammed timer does not make it run fast.
     DosDate getDate() const;
     DosTime getTime() const;
     uint16_t setDate(DosDate date); // kDosInvalidFunction when the date does not exist or is outside 1980..2099
