@@ -261,7 +261,7 @@ struct Dos::Impl {
     uint16_t existing(const DosLocation& loc, std::string& host, bool& isDir) const;
     DosHandle* handle(uint16_t h);
     int freeHandle() const;
-    uint16_t openDevice(DeviceName device, uint16_t& handle);
+    uint16_t openDevice(DeviceName device, DosOpenMode mode, uint16_t& handle);
     int64_t localNowUs() const;
     void setLocalNowUs(int64_t us);
 };
@@ -348,13 +348,14 @@ int Dos::Impl::freeHandle() const
     return -1;
 }
 
-uint16_t Dos::Impl::openDevice(DeviceName device, uint16_t& h)
+uint16_t Dos::Impl::openDevice(DeviceName device, DosOpenMode mode, uint16_t& h)
 {
     int slot = freeHandle();
     if (slot < 0) return kDosTooManyOpenFiles;
     DosHandle& d = handles[slot];
     d = DosHandle{};
     d.kind = HandleKind::printer;
+    d.mode = mode;
     d.printer = device == DeviceName::lpt2 ? 1 : device == DeviceName::lpt3 ? 2 : 0;
     h = uint16_t(slot);
     return kDosOk;
@@ -380,6 +381,7 @@ Dos::Dos(Clock& clock) : impl_(std::make_unique<Impl>(clock))
     impl_->handles[2].kind = HandleKind::console;
     impl_->handles[3].kind = HandleKind::aux;
     impl_->handles[4].kind = HandleKind::printer;
+    impl_->handles[4].mode = DosOpenMode::readWrite;
     setEpoch(clock.isVirtual() ? kVirtualEpoch : hostLocalTime());
 }
 
@@ -466,7 +468,7 @@ uint16_t Dos::create(std::string_view path, uint8_t attributes, uint16_t& handle
     if (uint16_t r = impl_->resolve(path, false, loc)) return r;
     DeviceName device = deviceOf(loc.last);
     if (device == DeviceName::lpt1 || device == DeviceName::lpt2 || device == DeviceName::lpt3)
-        return impl_->openDevice(device, handle);
+        return impl_->openDevice(device, DosOpenMode::readWrite, handle);
     std::string n;
     if (device != DeviceName::none || !storedName(loc.last, false, n)) return kDosPathNotFound;
     int slot = impl_->freeHandle();
@@ -509,7 +511,7 @@ uint16_t Dos::open(std::string_view path, DosOpenMode mode, uint16_t& handle)
     if (uint16_t r = impl_->resolve(path, false, loc)) return r;
     DeviceName device = deviceOf(loc.last);
     if (device == DeviceName::lpt1 || device == DeviceName::lpt2 || device == DeviceName::lpt3)
-        return impl_->openDevice(device, handle);
+        return impl_->openDevice(device, mode, handle);
     std::string host;
     bool isDir = false;
     if (uint16_t r = impl_->existing(loc, host, isDir)) return r;
@@ -572,6 +574,7 @@ uint16_t Dos::write(uint16_t handle, const void* buffer, uint16_t count, uint16_
     case HandleKind::console:
     case HandleKind::aux: done = count; return kDosOk; // no console or serial line behind them
     case HandleKind::printer: {
+        if (d->mode == DosOpenMode::read) return kDosAccessDenied;
         const PrinterSink& sink = impl_->printers[d->printer];
         if (!sink) return kDosWriteFault;
         uint16_t n = count;

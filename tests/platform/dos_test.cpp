@@ -494,6 +494,11 @@ TEST_F(DosTest, PrinterDevicesWriteToTheirSinks)
     EXPECT_EQ(dos->write(h, "x", 1, done), pc::kDosWriteFault);
     dos->close(h);
     EXPECT_EQ(dos->open("NODIR\\LPT1", pc::DosOpenMode::write, h), pc::kDosPathNotFound);
+    ASSERT_EQ(dos->open("LPT1", pc::DosOpenMode::read, h), pc::kDosOk);
+    lpt1.clear();
+    EXPECT_EQ(dos->write(h, "x", 1, done), pc::kDosAccessDenied);
+    EXPECT_EQ(lpt1, "");
+    dos->close(h);
     EXPECT_EQ(dos->erase("LPT1"), pc::kDosAccessDenied);
 
     // Cooked output ends at 1Ah; raw mode passes every byte.
