@@ -1,0 +1,110 @@
+// Script execution on the virtual clock: each step completes before the next begins, a key when the
+// program has read it and polls again.
+#include "host/headless.h"
+
+#include "platform/clock.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(pc::Machine& machine, Script script, HeadlessActions actions)
+    : machine_(machine), script_(std::move(script)), actions_(std::move(actions))
+{
+}
+
+void HeadlessHost::fail(const ScriptStep& step, const std::string& message)
+{
+    if (error_.empty()) error_ = "line " + std::to_string(step.line) + ": " + message;
+    pos_ = script_.steps.size();
+}
+
+void HeadlessHost::pump()
+{
+    if (inPump_ || closing_) return;
+    inPump_ = true;
+    while (pos_ < script_.steps.size() && advance(script_.steps[pos_])) ++pos_;
+    if (pos_ >= script_.steps.size() && !closing_) {
+        // The end of the script, an explicit quit or a failed step: leave through the exit procedure.
+        closing_ = true;
+        pc::requestClose();
+    }
+    inPump_ = false;
+}
+
+bool HeadlessHost::pressKey(const KeyPress& key)
+{
+    if (!keyInFlight_) {
+        if (key.printScreen) {
+            pc::raiseInterrupt(0x05);
+            return true;
+        }
+        machine_.keyboard.setShiftFlags(key.shiftFlags);
+        machine_.keyboard.push(key.stroke);
+        keyInFlight_ = true;
+        return false;
+    }
+    if (machine_.keyboard.pending() != 0) return false;
+    machine_.keyboard.setShiftFlags(pc::kNumLock);
+    keyInFlight_ = false;
+    return true;
+}
+
+bool HeadlessHost::advance(const ScriptStep& step)
+{
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+    case Kind::Key: return pressKey(step.key);
+    case Kind::Type:
+        while (typed_ < step.text.size()) {
+            if (!pressKey(*keyFromCharacter(step.text[typed_]))) return false;
+            ++typed_;
+        }
+        typed_ = 0;
+        return true;
+    case Kind::Wait:
+        if (!waiting_) {
+            waiting_ = true;
+            waitUntilUs_ = machine_.clock.nowUs() + step.waitUs;
+        }
+        if (machine_.clock.nowUs() < waitUntilUs_) return false;
+        waiting_ = false;
+        return true;
+    case Kind::Quit:
+        pos_ = script_.steps.size() - 1;
+        return true;
+    case Kind::MouseMove:
+    case Kind::MouseDown:
+    case Kind::MouseUp:
+    case Kind::MouseClick:
+        if (!actions_.mouseMove || !actions_.mouseButton) {
+            fail(step, "this machine has no mouse");
+            return false;
+        }
+        if (step.kind == Kind::MouseMove) actions_.mouseMove(step.x, step.y);
+        else if (step.kind == Kind::MouseDown) actions_.mouseButton(step.button, true);
+        else if (step.kind == Kind::MouseUp) actions_.mouseButton(step.button, false);
+        else {
+            if (step.hasPosition) actions_.mouseMove(step.x, step.y);
+            actions_.mouseButton(step.button, true);
+            actions_.mouseButton(step.button, false);
+        }
+        return true;
+    case Kind::Screenshot: {
+        if (!actions_.screenshot) {
+            fail(step, "screenshots are not available");
+            return false;
+        }
+        std::string err = actions_.screenshot(step.text);
+        if (!err.empty()) {
+            fail(step, err);
+            return false;
+        }
+        return true;
+    }
+    case Kind::Mark:
+        if (actions_.mark) actions_.mark(step.text);
+        return true;
+    }
+    return true;
+}
+
+} // namespace host

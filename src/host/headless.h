@@ -1,0 +1,48 @@
+// The headless host: feeds a script to the program on the virtual clock.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/script.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// What a script can do besides keys and time, supplied by whoever wires the machine.
+struct HeadlessActions {
+    std::function<void(int x, int y)> mouseMove;
+    std::function<void(MouseButton, bool down)> mouseButton;
+    std::function<std::string(const std::string& path)> screenshot; // returns an error text, empty on success
+    std::function<void(const std::string& text)> mark;
+};
+
+class HeadlessHost final : public pc::HostLink {
+public:
+    HeadlessHost(pc::Machine& machine, Script script, HeadlessActions actions);
+    void pump() override;
+    // Empty while all went well; otherwise what stopped the script (the run then ends with an error).
+    const std::string& error() const { return error_; }
+    bool finished() const { return pos_ >= script_.steps.size(); }
+
+private:
+    // Runs the current step as far as it can go now; true when it is complete.
+    bool advance(const ScriptStep& step);
+    bool pressKey(const KeyPress& key);
+    void fail(const ScriptStep& step, const std::string& message);
+
+    pc::Machine& machine_;
+    Script script_;
+    HeadlessActions actions_;
+    size_t pos_ = 0;
+    size_t typed_ = 0;          // characters of a Type step already delivered
+    bool keyInFlight_ = false;  // a key is in the buffer and the program has not read it yet
+    bool waiting_ = false;
+    uint64_t waitUntilUs_ = 0;
+    int clickPhase_ = 0;
+    bool closing_ = false;
+    bool inPump_ = false;
+    std::string error_;
+};
+
+} // namespace host

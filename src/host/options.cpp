@@ -1,0 +1,145 @@
+// Parsing of the host's command line.
+#include "host/options.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <set>
+
+namespace host {
+
+namespace {
+
+const std::set<std::string> kAdapters = {"vga", "ega", "ega64", "egamono", "hercules", "cga",
+                                         "mcga", "pc3270", "att400", "ibm8514"};
+
+bool parseHexPort(const std::string& text, uint16_t& port)
+{
+    if (text.empty() || text.size() > 4) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    port = uint16_t(std::stoul(text, nullptr, 16));
+    return true;
+}
+
+} // namespace
+
+std::string usageText()
+{
+    return "usage: kv520 [options] [-- PARAM1 PARAM2 PARAM3 PARAM4]\n"
+           "\n"
+           "Runs the KV520 operating software on a virtual PC.\n"
+           "\n"
+           "  --headless              no window: run on virtual time, driven by --script\n"
+           "  --script FILE           headless input script (key, type, wait, mouse, screenshot, mark, quit)\n"
+           "  --adapter NAME          vga (default), ega, ega64, egamono, hercules, cga, mcga, pc3270,\n"
+           "                          att400, ibm8514\n"
+           "  --instrument SPEC       sim (default, on 378h), sim@PORT (e.g. sim@278), none,\n"
+           "                          ppdev:/dev/parportN (a real instrument on a Linux parallel port)\n"
+           "  --drive X=DIR           host directory behind DOS drive X (default C=" + defaultDataHome() + "/C)\n"
+           "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH or command:CMD\n"
+           "                          (default LPT1 = file:" + defaultDataHome() + "/lpt1.prn)\n"
+           "  --trace-ports FILE      write one line per port access: <us> <in|out> <port> <value>\n"
+           "  --text-log FILE         append one line per text the graphics library draws\n"
+           "  --screenshot-dir DIR    window: where Ctrl+Shift+S saves PNG screenshots (default .)\n"
+           "  --scale N               window: integer scale of the 4:3 picture (default: fit)\n"
+           "  --fullscreen            window: start full screen (Alt+Enter toggles)\n"
+           "  --help, --version\n"
+           "\n"
+           "Program parameters: 1 and 2 a device (LIVE HOLD SPECTRUM VOLT TRANS) or a settings file,\n"
+           "3 START to measure at once, 4 the data file for automatic disk writing.\n";
+}
+
+std::string defaultDataHome()
+{
+    if (const char* home = std::getenv("KV520_HOME"); home && *home) return home;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kv520";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kv520";
+    return "./kv520-data";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args)
+{
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&r](std::string message) {
+        r.error = std::move(message);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--") {
+            o.programParameters.assign(args.begin() + long(i) + 1, args.end());
+            if (o.programParameters.size() > 4) return fail("at most four program parameters follow --");
+            break;
+        } else if (a == "--help" || a == "-h") {
+            o.showHelp = true;
+        } else if (a == "--version") {
+            o.showVersion = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return fail("--script needs a file");
+        } else if (a == "--adapter") {
+            if (!value(v)) return fail("--adapter needs a name");
+            for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (!kAdapters.count(v)) return fail("unknown adapter '" + v + "'");
+            o.adapter = v;
+        } else if (a == "--instrument") {
+            if (!value(v)) return fail("--instrument needs sim, sim@PORT, none or ppdev:DEVICE");
+            if (v == "sim") {
+                o.instrument = InstrumentKind::Simulator;
+            } else if (v.rfind("sim@", 0) == 0) {
+                o.instrument = InstrumentKind::Simulator;
+                if (!parseHexPort(v.substr(4), o.instrumentBase))
+                    return fail("--instrument sim@PORT needs a hexadecimal port such as 278");
+            } else if (v == "none") {
+                o.instrument = InstrumentKind::None;
+            } else if (v.rfind("ppdev:", 0) == 0 && v.size() > 6) {
+                o.instrument = InstrumentKind::Ppdev;
+                o.ppdevPath = v.substr(6);
+            } else {
+                return fail("unknown instrument '" + v + "' (sim, sim@PORT, none or ppdev:/dev/parportN)");
+            }
+        } else if (a == "--drive") {
+            if (!value(v) || v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
+                return fail("--drive needs X=DIR, for example C=/home/me/kv520");
+            o.drives[char(std::toupper(static_cast<unsigned char>(v[0])))] = v.substr(2);
+        } else if (a == "--printer") {
+            if (!value(v)) return fail("--printer needs LPTn=SINK");
+            auto eq = v.find('=');
+            std::string dev = v.substr(0, eq);
+            for (char& c : dev) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (eq == std::string::npos || (dev != "LPT1" && dev != "LPT2" && dev != "LPT3"))
+                return fail("--printer needs LPT1, LPT2 or LPT3 followed by =SINK");
+            std::string sink = v.substr(eq + 1);
+            if (sink.rfind("file:", 0) != 0 && sink.rfind("device:", 0) != 0 && sink.rfind("command:", 0) != 0)
+                return fail("printer sink must be file:PATH, device:PATH or command:CMD");
+            o.printers[dev] = sink;
+        } else if (a == "--trace-ports") {
+            if (!value(o.tracePortsPath)) return fail("--trace-ports needs a file");
+        } else if (a == "--text-log") {
+            if (!value(o.textLogPath)) return fail("--text-log needs a file");
+        } else if (a == "--screenshot-dir") {
+            if (!value(o.screenshotDir)) return fail("--screenshot-dir needs a directory");
+        } else if (a == "--scale") {
+            if (!value(v) || v.empty() || v.size() > 2 || !std::isdigit(static_cast<unsigned char>(v[0])))
+                return fail("--scale needs a number from 1 to 8");
+            o.scale = std::stoi(v);
+            if (o.scale < 1 || o.scale > 8) return fail("--scale needs a number from 1 to 8");
+        } else {
+            return fail("unknown option '" + a + "' (see --help)");
+        }
+    }
+    if (!o.scriptPath.empty() && !o.headless) return fail("--script needs --headless");
+    return r;
+}
+
+} // namespace host

@@ -1,0 +1,44 @@
+// The host's command line: front end, adapter, instrument, drives, printers, traces and the program's own
+// four parameters after "--".
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class InstrumentKind { Simulator, None, Ppdev };
+
+struct Options {
+    bool headless = false;
+    std::string scriptPath;                // headless: the script of input lines
+    std::string adapter = "vga";           // the video adapter the virtual PC has
+    InstrumentKind instrument = InstrumentKind::Simulator;
+    uint16_t instrumentBase = 0x378;       // simulator: the port it hangs on
+    std::string ppdevPath;                 // real port: /dev/parportN
+    std::map<char, std::string> drives;    // DOS drive letter -> host directory
+    std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:)
+    std::string tracePortsPath;            // one line per port access
+    std::string textLogPath;               // one line per text the graphics library draws
+    std::string screenshotDir = ".";       // window host: where Ctrl+Shift+S writes
+    int scale = 0;                         // window host: 0 = fit the desktop
+    bool fullscreen = false;
+    std::vector<std::string> programParameters; // the program's own parameters 1..4
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line was understood
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usageText();
+
+// The default home of the DOS drives: $KV520_HOME, else $XDG_DATA_HOME/kv520, else ~/.local/share/kv520.
+std::string defaultDataHome();
+
+} // namespace host

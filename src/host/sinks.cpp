@@ -1,0 +1,52 @@
+// Printer destinations and the port trace file.
+#include "host/sinks.h"
+
+#include <cinttypes>
+
+namespace host {
+
+PrinterOutput::~PrinterOutput()
+{
+    if (!file_) return;
+    if (isPipe_) pclose(file_);
+    else std::fclose(file_);
+}
+
+bool PrinterOutput::write(const uint8_t* bytes, size_t count)
+{
+    if (!file_) {
+        if (spec_.rfind("file:", 0) == 0) {
+            file_ = std::fopen(spec_.c_str() + 5, "ab");
+        } else if (spec_.rfind("device:", 0) == 0) {
+            file_ = std::fopen(spec_.c_str() + 7, "wb");
+        } else if (spec_.rfind("command:", 0) == 0) {
+            // The command is the user's own, from the host's command line.
+            file_ = popen(spec_.c_str() + 8, "w");
+            isPipe_ = file_ != nullptr;
+        }
+        if (!file_) return false;
+    }
+    if (std::fwrite(bytes, 1, count, file_) != count) return false;
+    return std::fflush(file_) == 0;
+}
+
+std::unique_ptr<PortTrace> PortTrace::open(const std::string& path, std::string& error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        error = "cannot write port trace " + path;
+        return nullptr;
+    }
+    return std::make_unique<PortTrace>(f);
+}
+
+PortTrace::~PortTrace() { std::fclose(file_); }
+
+void PortTrace::record(const pc::PortAccess& a)
+{
+    std::fprintf(file_, "%" PRIu64 " %s %03X %02X\n", a.timeUs, a.isOut ? "out" : "in", a.port, a.value);
+}
+
+void PortTrace::mark(const std::string& text) { std::fprintf(file_, "# %s\n", text.c_str()); }
+
+} // namespace host

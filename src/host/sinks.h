@@ -1,0 +1,43 @@
+// Host ends of the virtual PC's outputs: printer devices and the port trace.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/ports.h"
+
+namespace host {
+
+// Bytes a DOS printer device writes, delivered to "file:PATH" (appended), "device:PATH" (written as is,
+// e.g. /dev/usb/lp0) or "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run).
+class PrinterOutput {
+public:
+    explicit PrinterOutput(std::string spec) : spec_(std::move(spec)) {}
+    ~PrinterOutput();
+    PrinterOutput(const PrinterOutput&) = delete;
+    PrinterOutput& operator=(const PrinterOutput&) = delete;
+    // False when the destination cannot be opened or written (the printer reports a write fault).
+    bool write(const uint8_t* bytes, size_t count);
+
+private:
+    std::string spec_;
+    std::FILE* file_ = nullptr;
+    bool isPipe_ = false;
+};
+
+// One line per port access: "<microseconds> <in|out> <port, 3 hex digits> <value, 2 hex digits>", and
+// "# text" for marks. Microseconds are on the clock in use.
+class PortTrace {
+public:
+    explicit PortTrace(std::FILE* file) : file_(file) {}
+    ~PortTrace();
+    static std::unique_ptr<PortTrace> open(const std::string& path, std::string& error);
+    void record(const pc::PortAccess& access);
+    void mark(const std::string& text);
+
+private:
+    std::FILE* file_;
+};
+
+} // namespace host

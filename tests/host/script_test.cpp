@@ -1,0 +1,117 @@
+// Key names, script lines and host options as a user writes them.
+#include <gtest/gtest.h>
+
+#include "host/keys.h"
+#include "host/options.h"
+#include "host/script.h"
+
+namespace {
+
+using host::keyFromName;
+
+TEST(KeyNames, DeliverWhatDosAndTheBiosWould)
+{
+    struct Case {
+        const char* name;
+        uint8_t character, scan;
+        uint8_t flags; // besides NumLock
+    } cases[] = {
+        {"a", 'a', 0x1E, 0},          {"A", 'A', 0x1E, pc::kLeftShift}, {"?", '?', 0x35, pc::kLeftShift},
+        {";", ';', 0x27, 0},          {"enter", 13, 0x1C, 0},           {"esc", 27, 0x01, 0},
+        {"f1", 0, 0x3B, 0},           {"F10", 0, 0x44, 0},              {"shift+f7", 0, 0x5A, pc::kLeftShift},
+        {"ctrl+f1", 0, 0x5E, pc::kCtrl}, {"alt+f1", 0, 0x68, pc::kAlt}, {"alt+p", 0, 0x19, pc::kAlt},
+        {"up", 0, 0x48, 0},           {"shift+up", 0, 0x48, pc::kLeftShift}, {"pgdn", 0, 0x51, 0},
+        {"ins", 0, 0x52, 0},          {"del", 0, 0x53, 0},              {"ctrl+c", 3, 0x2E, pc::kCtrl},
+        {"shift+a", 'A', 0x1E, pc::kLeftShift}, {"space", ' ', 0x39, 0}, {"0", '0', 0x0B, 0},
+        {"f12", 0, 0x86, 0},
+    };
+    for (const Case& c : cases) {
+        auto k = keyFromName(c.name);
+        ASSERT_TRUE(k) << c.name;
+        EXPECT_EQ(k->stroke, (pc::KeyStroke{c.character, c.scan})) << c.name;
+        EXPECT_EQ(k->shiftFlags, uint8_t(pc::kNumLock | c.flags)) << c.name;
+        EXPECT_FALSE(k->printScreen);
+    }
+    EXPECT_TRUE(keyFromName("printscreen")->printScreen);
+    for (const char* bad : {"", "f13", "shift+", "hyper+a", "enterr"}) EXPECT_FALSE(keyFromName(bad)) << bad;
+}
+
+TEST(Script, ParsesEveryCommand)
+{
+    host::Script s = host::parseScript("# a comment\n"
+                                       "key shift+F7\n"
+                                       "\n"
+                                       "type Hello 1\n"
+                                       "wait 250 ms\n"
+                                       "wait 2 s\n"
+                                       "mouse move 10 20\n"
+                                       "mouse down left\n"
+                                       "mouse up right\n"
+                                       "mouse click middle 5 6\n"
+                                       "mouse click left\n"
+                                       "screenshot out/live.png\n"
+                                       "mark before acquisition\n"
+                                       "quit\n");
+    ASSERT_EQ(s.error, "");
+    using K = host::ScriptStep::Kind;
+    std::vector<K> kinds;
+    for (auto& st : s.steps) kinds.push_back(st.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::Key, K::Type, K::Wait, K::Wait, K::MouseMove, K::MouseDown, K::MouseUp,
+                                     K::MouseClick, K::MouseClick, K::Screenshot, K::Mark, K::Quit}));
+    EXPECT_EQ(s.steps[0].line, 2);
+    EXPECT_EQ(s.steps[1].text, "Hello 1");
+    EXPECT_EQ(s.steps[2].waitUs, 250000u);
+    EXPECT_EQ(s.steps[3].waitUs, 2000000u);
+    EXPECT_TRUE(s.steps[7].hasPosition);
+    EXPECT_EQ(s.steps[7].button, host::MouseButton::Middle);
+    EXPECT_FALSE(s.steps[8].hasPosition);
+    EXPECT_EQ(s.steps[10].text, "before acquisition");
+}
+
+TEST(Script, BadLinesNameTheirNumber)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"key\n", "line 1: key takes one key name"},
+        {"wait 1\nkey a\n", "line 1: wait takes N ms or N s"},
+        {"key a\nkey nosuchkey\n", "line 2: unknown key 'nosuchkey'"},
+        {"\n# x\nwait 5 min\n", "line 3: wait takes N ms or N s"},
+        {"mouse click left 5\n", "line 1: mouse click takes BUTTON [X Y]"},
+        {"screenshot x.bmp\n", "line 1: screenshot takes one FILE.png"},
+        {"jump 3\n", "line 1: unknown command 'jump'"},
+        {"type caf\xC3\xA9\n", "line 1: no key types"},
+    };
+    for (const Case& c : cases) {
+        host::Script s = host::parseScript(c.text);
+        EXPECT_EQ(s.error.rfind(c.error, 0), 0u) << c.text << " gave: " << s.error;
+        EXPECT_TRUE(s.steps.empty());
+    }
+}
+
+TEST(Options, ParsesTheCommandLine)
+{
+    auto r = host::parseOptions({"--headless", "--script", "s.txt", "--adapter", "CGA", "--instrument", "sim@278",
+                                 "--drive", "d=/tmp/x", "--printer", "lpt2=file:/tmp/p.prn", "--trace-ports",
+                                 "t.log", "--", "volt", "hold", "START", "DATA_9"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.adapter, "cga");
+    EXPECT_EQ(r.options.instrumentBase, 0x278);
+    EXPECT_EQ(r.options.drives.at('D'), "/tmp/x");
+    EXPECT_EQ(r.options.printers.at("LPT2"), "file:/tmp/p.prn");
+    EXPECT_EQ(r.options.programParameters, (std::vector<std::string>{"volt", "hold", "START", "DATA_9"}));
+
+    auto p = host::parseOptions({"--instrument", "ppdev:/dev/parport0"});
+    EXPECT_EQ(p.options.instrument, host::InstrumentKind::Ppdev);
+    EXPECT_EQ(p.options.ppdevPath, "/dev/parport0");
+
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"--adapter", "svga"}, {"--instrument", "sim@xyz"}, {"--drive", "C"}, {"--printer", "LPT4=file:x"},
+             {"--printer", "LPT1=/tmp/x"}, {"--script", "x"}, {"--bogus"}, {"--", "1", "2", "3", "4", "5"},
+             {"--scale", "0"}})
+        EXPECT_NE(host::parseOptions(bad).error, "") << bad[0];
+}
+
+} // namespace

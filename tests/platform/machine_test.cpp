@@ -1,0 +1,131 @@
+// Tick interrupts, the interrupts-off guard, the speaker, the keyboard's DOS view and program termination.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+
+namespace {
+
+int gTicks = 0;
+void countTick() { ++gTicks; }
+
+std::vector<int> gExitOrder;
+pc::ExitProc gPreviousExit = nullptr;
+void firstExit() { gExitOrder.push_back(1); }
+void secondExit()
+{
+    gExitOrder.push_back(2);
+    pc::setExitProc(gPreviousExit); // hands on to the procedure it replaced
+}
+
+struct MachineTest : ::testing::Test {
+    pc::VirtualClock clock;
+    pc::Machine m{clock};
+    void SetUp() override
+    {
+        pc::install(&m);
+        gTicks = 0;
+        gExitOrder.clear();
+    }
+    void TearDown() override { pc::install(nullptr); }
+};
+
+TEST_F(MachineTest, TicksArriveAtTheTimerRateAndWaitWhileInterruptsAreOff)
+{
+    pc::setVector(0x1C, countTick);
+    clock.advanceUs(10'000'000);
+    pc::service();
+    EXPECT_NEAR(gTicks, 182, 1);
+
+    {
+        pc::InterruptsOff off;
+        clock.advanceUs(1'000'000);
+        pc::service();
+        EXPECT_NEAR(gTicks, 182, 1) << "no tick while interrupts are off";
+    }
+    EXPECT_NEAR(gTicks, 200, 1) << "held-back ticks arrive when interrupts come on again";
+
+    // 100 Hz: channel 0 mode 3 with divisor 11932, low byte then high byte.
+    pc::portOut(0x43, 0x36);
+    pc::portOut(0x40, 11932 & 0xFF);
+    pc::portOut(0x40, 11932 >> 8);
+    int before = gTicks;
+    clock.advanceUs(1'000'000);
+    pc::service();
+    EXPECT_NEAR(gTicks - before, 100, 1);
+}
+
+TEST_F(MachineTest, BusyWaitOnTicksLetsVirtualTimePass)
+{
+    pc::setVector(0x1C, countTick);
+    while (gTicks < 5) pc::waitForTick();
+    EXPECT_NEAR(clock.nowUs(), 5 * 54925, 11000);
+}
+
+TEST_F(MachineTest, SpeakerSoundsOnlyWithGateAndDataEnabled)
+{
+    pc::portOut(0x43, 0xB6);
+    pc::portOut(0x42, 1193182 / 1000 & 0xFF);
+    pc::portOut(0x42, (1193182 / 1000) >> 8);
+    EXPECT_EQ(m.speaker.frequencyHz(), 0u);
+    uint8_t saved = pc::portIn(0x61);
+    pc::portOut(0x61, saved | 3);
+    EXPECT_EQ(m.speaker.frequencyHz(), 1000u);
+    pc::portOut(0x61, saved);
+    EXPECT_EQ(m.speaker.frequencyHz(), 0u);
+    EXPECT_EQ(pc::portIn(0x61), saved);
+    EXPECT_EQ(m.speaker.history().size(), 2u);
+}
+
+TEST_F(MachineTest, ExtendedKeysComeAsZeroThenScanCode)
+{
+    m.keyboard.push({0, 0x3B}); // F1
+    m.keyboard.push({';', 0x27});
+    ASSERT_TRUE(pc::dosCharReady());
+    EXPECT_EQ(pc::dosReadChar(), 0);
+    EXPECT_TRUE(pc::dosCharReady()) << "the scan code is still to come";
+    EXPECT_EQ(pc::dosReadChar(), 0x3B);
+    EXPECT_EQ(pc::dosReadChar(), ';');
+    EXPECT_FALSE(pc::dosCharReady());
+    EXPECT_TRUE(pc::biosKeyBufferEmpty());
+}
+
+TEST_F(MachineTest, IdlePollingLetsTimePassButWorkingPollsDoNot)
+{
+    uint64_t start = clock.nowUs();
+    for (int i = 0; i < 4; ++i) pc::dosCharReady();
+    EXPECT_LT(clock.nowUs() - start, 1000u) << "a few polls cost nothing";
+    for (int i = 0; i < 100; ++i) pc::dosCharReady();
+    EXPECT_GT(clock.nowUs() - start, 100'000u) << "a program that only polls idles";
+
+    start = clock.nowUs();
+    for (int i = 0; i < 100; ++i) {
+        pc::portOut(0x378, 0); // the program is working between polls
+        pc::dosCharReady();
+    }
+    EXPECT_LT(clock.nowUs() - start, 1000u);
+}
+
+TEST_F(MachineTest, HaltRunsTheExitChainOnceAndEnds)
+{
+    pc::setExitProc(firstExit);
+    gPreviousExit = pc::getExitProc();
+    pc::setExitProc(secondExit);
+    try {
+        pc::halt(3);
+        FAIL() << "halt returned";
+    } catch (const pc::ProgramEnded& e) {
+        EXPECT_EQ(e.exitCode, 3);
+    }
+    EXPECT_EQ(gExitOrder, (std::vector<int>{2, 1}));
+}
+
+TEST_F(MachineTest, CloseRequestEndsTheProgramAtTheNextService)
+{
+    pc::setExitProc(firstExit);
+    pc::requestClose();
+    EXPECT_THROW(pc::dosCharReady(), pc::ProgramEnded);
+    EXPECT_EQ(gExitOrder, (std::vector<int>{1}));
+}
+
+} // namespace
