@@ -387,6 +387,7 @@ void outTextXY(int x, int y, std::string_view cp437)
     Video* v = drawing();
     if (!v) return;
     const GraphState& g = v->graph;
+    if (v->textObserver) v->textObserver(g.view.left + x, g.view.top + y, g.justifyH, g.justifyV, g.colour, cp437);
     const int n = int(cp437.size());
     int left = g.view.left + x, top = g.view.top + y;
     if (g.justifyH == centreText) left -= 4 * n;

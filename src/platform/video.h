@@ -6,6 +6,8 @@
 // own thread: the program's thread publishes a snapshot (from the host's pump) and the window renders that.
 #pragma once
 #include <array>
+#include <functional>
+#include <string_view>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -177,6 +179,9 @@ public:
 
     uint64_t changes() const { return changes_; }
     GraphState graph; // the graphics library's state
+    // Told of every text the library draws, in screen coordinates before justification (the host's text
+    // log); empty for none.
+    std::function<void(int x, int y, int justifyH, int justifyV, int colour, std::string_view cp437)> textObserver;
 
 private:
     uint8_t* plane(int p) { return memory_.data() + size_t(p) * kPlaneSize; }
