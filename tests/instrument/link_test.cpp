@@ -376,10 +376,13 @@ TEST_F(Link, SerialMemoryBlockBitAndLowAddressByte)
         {511, {{0xA2, 0xFF}, {0xA3}}},
         {0x1A5, {{0xA2, 0xA5}, {0xA3}}},
     };
-    for (const auto& c : cases) {
-        instrument.framesReceived.clear();
-        EXPECT_EQ(kv::readSerialMemory(c.address), instrument.memory[c.address]) << c.address;
-        EXPECT_EQ(instrument.framesReceived, c.frames) << c.address;
+    for (bool slow : {false, true}) {
+        kv::shared.slowIo = slow;
+        for (const auto& c : cases) {
+            instrument.framesReceived.clear();
+            EXPECT_EQ(kv::readSerialMemory(c.address), instrument.memory[c.address]) << c.address << " slow " << slow;
+            EXPECT_EQ(instrument.framesReceived, c.frames) << c.address << " slow " << slow;
+        }
     }
     EXPECT_EQ(machine.parallelPort(0x378)->in(0x37A) & 0x0F, 0x04) << "control left idle";
 }
