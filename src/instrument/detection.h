@@ -92,7 +92,7 @@ struct CalibrationTables {
 // The module's state.
 struct DetectionState {
     CalibrationTables calibration; // the tables, defaults until loaded
-    std::string startupMessage;    // result of startupDetection, for the start-up screen's message row
+    std::string startupMessage{};  // result of startupDetection, for the start-up screen's message row
 };
 
 extern DetectionState detection;
