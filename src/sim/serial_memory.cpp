@@ -62,7 +62,7 @@ void SerialMemory::lines(uint8_t register33)
 void SerialMemory::start()
 {
     phase_ = Phase::deviceByte;
-    bit_ = 0;
+    edges_ = 0;
     shift_ = 0;
     pullLow_ = false;
     acknowledging_ = false;
@@ -70,34 +70,32 @@ void SerialMemory::start()
 
 void SerialMemory::clockRises(bool data)
 {
-    switch (phase_) {
-    case Phase::idle: return;
-    case Phase::deviceByte:
-    case Phase::addressByte:
-    case Phase::writing:
-        if (bit_ < 8) shift_ = static_cast<uint8_t>((shift_ << 1) | (data ? 1 : 0));
-        return;
-    case Phase::reading:
-        if (bit_ == 8) masterAcked_ = !data;
-        return;
-    }
+    if (phase_ == Phase::idle || edges_ > 8) return;
+    bool sending = phase_ == Phase::reading && !acknowledging_;
+    if (edges_ < 8 && !sending) shift_ = static_cast<uint8_t>((shift_ << 1) | (data ? 1 : 0));
+    if (edges_ == 8 && sending) masterAcked_ = !data;
+    ++edges_;
 }
 
 void SerialMemory::clockFalls()
 {
-    if (phase_ == Phase::idle) return;
-    if (bit_ < 8) {
-        ++bit_;
-        if (phase_ == Phase::reading && !acknowledging_) {
-            // Present the next bit while the clock is low; release the line for the PC's acknowledge.
-            pullLow_ = bit_ < 8 && !((outgoing_ >> (7 - bit_)) & 1);
-            return;
-        }
-        if (bit_ == 8) byteReceived();
+    if (phase_ == Phase::idle || edges_ == 0) return;
+    bool sending = phase_ == Phase::reading && !acknowledging_;
+    if (edges_ < 8) {
+        // Present the next bit while the clock is low.
+        if (sending) pullLow_ = !((outgoing_ >> (7 - edges_)) & 1);
+        return;
+    }
+    if (edges_ == 8) {
+        // Eight bits have passed: acknowledge a received byte, or release the line for the PC's acknowledge.
+        if (sending)
+            pullLow_ = false;
+        else
+            byteReceived();
         return;
     }
     // The ninth clock has ended.
-    bit_ = 0;
+    edges_ = 0;
     shift_ = 0;
     bool send = acknowledging_ ? phase_ == Phase::reading : masterAcked_;
     acknowledging_ = false;
@@ -119,7 +117,7 @@ void SerialMemory::byteReceived()
     case Phase::reading: return;
     case Phase::deviceByte:
         if ((shift_ & kDeviceMask) != kDeviceCode) {
-            phase_ = Phase::idle; // another device's address: stay off the line
+            phase_ = Phase::idle; // another device's address: stay off the line until the next start
             return;
         }
         // The block bit of every device byte, the read one too, selects the upper or lower 256 bytes.

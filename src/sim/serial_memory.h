@@ -46,7 +46,7 @@ private:
     bool clock_ = true;       // levels last seen on the wires
     bool hostData_ = true;
     uint8_t shift_ = 0;
-    int bit_ = 0;             // 0..7 data bits, 8 = acknowledge clock
+    int edges_ = 0;           // rising clock edges in this byte: 1..8 data bits, 9 the acknowledge clock
     bool pullLow_ = false;    // the memory holds the data line low
     bool acknowledging_ = false;
     bool masterAcked_ = false;
