@@ -103,7 +103,7 @@ private:
     void writeRegister(int address, uint8_t value);
     bool bulkRead() const { return registers_[reg::acquisition] & kAcquisitionBulkRead; }
 
-    const pc::Clock& clock_;
+    [[maybe_unused]] const pc::Clock& clock_; // the acquisition engine and the signal sources run on it
     Kv520Options options_;
     CalibrationWords calibration_;
     std::array<uint8_t, kRegisterCount> registers_{};

@@ -20,7 +20,8 @@ TEST(Kv520SerialMemory, ReadsAcrossBothBlocks)
     // 255 and 256 lie on either side of the block boundary; 256 and 0 share the low address byte.
     ASSERT_NE(image[256], image[0]);
     ASSERT_NE(image[255], image[511]);
-    for (int address : {0, 1, 5, 13, 255, 256, 257, 319, 502, 511})
+    // Blocks alternate, so a memory that kept the block from the previous read would answer wrongly.
+    for (int address : {256, 0, 511, 255, 1, 257, 5, 502, 13, 319})
         EXPECT_EQ(pc.readSerialByte(address), image[address]) << "address " << address;
 }
 
