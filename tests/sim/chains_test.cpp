@@ -86,6 +86,21 @@ TEST(Kv520Chains, ShiftChainLatchesSixteenOutputs)
     }
 }
 
+TEST(Kv520Chains, ShiftChainClockNeedsTheEnableLine)
+{
+    PcSide pc;
+    pc.shiftWord16(0x1234);
+    // The same word clocked with bit 3 low, then latched: the chain has not moved.
+    for (int bit = 15; bit >= 0; --bit) {
+        uint8_t c = (0xFFFF >> bit) & 1 ? 4 : 0;
+        pc.writeRegister(35, c);
+        pc.writeRegister(35, c | 0x02);
+    }
+    pc.writeRegister(35, 0x03);
+    pc.writeRegister(35, 0x02);
+    EXPECT_EQ(pc.kv().converters().shiftOutputs, 0x1234);
+}
+
 TEST(Kv520Chains, ShiftChainConverterTakesBothIndexes)
 {
     PcSide pc;

@@ -112,14 +112,14 @@ TEST(Kv520Registers, BulkReadWalksTheSelectedChannelsMemory)
     PcSide pc;
     auto& memory = pc.kv().sampleMemory();
     for (int i = 0; i < 6; ++i) {
-        memory.ring[0][0xFFFD + i - (i >= 3 ? 0x10000 : 0)] = static_cast<uint8_t>(0x11 * (i + 1));
+        memory.ring[0][0xFFFD + i - (i >= 3 ? 0x10000 : 0)] = static_cast<uint8_t>(0x12 * (i + 1));
         memory.ring[1][0x1000 + i] = static_cast<uint8_t>(0xF0 - 0x21 * i);
     }
     // Channel 1 across the end of the ring.
     memory.address = 0xFFFD;
     pc.writeRegister(60, 1);
     pc.writeRegister(61, 0x47);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(pc.readSampleNibblePair(), 0x11 * (i + 1) << 4) << "sample " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(pc.readSampleNibblePair(), 0x12 * (i + 1) << 4) << "sample " << i;
     EXPECT_EQ(memory.address, 3);
     // Channel 2.
     pc.writeRegister(61, 1);
