@@ -3,9 +3,14 @@
 //
 // DOS paths ("C:\KV520\DATA_1.DAT", "data\x.dat", "..\y") are resolved against the current drive and the
 // current directory of that drive, then mapped onto the host directory the host chose for that drive.
-// Names compare case-insensitively; a new name is stored in 8.3 upper case. No path reaches outside its
-// drive's root: "..", an absolute host path, a symbolic link or a host-only name that leads out fails with
-// the error a missing path gives (3, path not found; 2 for the last component of a file).
+// Names compare case-insensitively; a new name is stored in 8.3 upper case (longer name parts are cut to 8
+// and 3 characters, as DOS does). Host entries whose names are not valid 8.3 ASCII names, symbolic links
+// (wherever they point) and host entries that are neither files nor directories are invisible to DOS.
+// No path reaches outside its drive's root: ".." at the root, an absolute host path, a symbolic link or a
+// device name other than the printers fails with the error a missing path gives (3, path not found; 2 for
+// the last component of a file that must exist); names that cannot be made fail with 3, and a host-only
+// entry in the way of a new name with 5. A path on a drive without a mapping answers 3, as DOS does; the
+// services that take a drive number answer 15.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -73,10 +78,18 @@ struct DosFindData {
     DosFileTime stamp{};
     uint32_t size = 0;
     std::string name; // 8.3 upper case, as DOS lists it
-    // Search state, private to the DOS implementation.
+    // Search state, private to the DOS implementation: the host directory and the entries still to report.
     std::vector<std::string> pending;
     std::string directory;
     uint8_t searchAttributes = 0;
+};
+
+// Device information (the IOCTL word of a handle): for a file the drive number (0 = A) in the low bits,
+// for a device kDevIsDevice, and for a printer in raw mode kDevRaw. In cooked mode (the default) a write
+// to a printer ends at the first 1Ah byte, which DOS takes for the end of the output.
+enum DosDeviceInfo : uint16_t {
+    kDevIsDevice = 0x80,
+    kDevRaw = 0x20,
 };
 
 // Where the printer devices go: the host supplies one sink per device name ("PRN" is LPT1).
@@ -90,28 +103,42 @@ public:
     // Host set-up. Drive letters 'A'..'Z'; a drive without a mapping answers kDosInvalidDrive.
     void mapDrive(char drive, std::filesystem::path hostRoot);
     void setCurrentDrive(char drive);
-    void setPrinter(std::string_view device, PrinterSink sink); // "LPT1", "LPT2", "LPT3"
+    void setPrinter(std::string_view device, PrinterSink sink); // "LPT1", "LPT2", "LPT3" ("PRN" = "LPT1")
     // Program path (parameter 0, e.g. "C:\KV520\KV520.EXE") and parameters 1..n.
     void setCommandLine(std::string programPath, std::vector<std::string> parameters);
-    // Seconds added to host time for the DOS date and time (set by setDate/setTime).
+    // The local wall time (seconds since 1970-01-01 00:00 counted as if local time had no zones) at which
+    // the machine's clock stood at 0. A virtual clock starts at 2026-01-05 09:00:00 so that headless runs
+    // are reproducible; a real clock starts at the host's local time (hostLocalTime()).
+    void setEpoch(int64_t localSeconds);
+    static int64_t hostLocalTime();
+    // Seconds (rounded) added to epoch + clock for the DOS date and time (set by setDate/setTime).
     int64_t clockOffsetSeconds() const;
 
     // Host path a DOS path maps to, or empty when it would leave its drive or the drive is unmapped.
     std::filesystem::path hostPath(std::string_view dosPath) const;
 
-    // Handles 0..4 are the standard devices; files get 5 and up, at most 20 open at once.
-    uint16_t create(std::string_view path, uint8_t attributes, uint16_t& handle); // truncates
+    // Handles 0..4 are the standard devices (input, output, error, AUX, PRN); files get 5 and up, at most 20
+    // handles at once. PRN, LPT1, LPT2 and LPT3 (any case, with or without ":" or an extension, in any
+    // existing directory) open the printer devices. A file written through a handle is stamped with the DOS
+    // date and time when it is closed, unless setFileTime gave it a stamp.
+    uint16_t create(std::string_view path, uint8_t attributes, uint16_t& handle); // truncates; read/write
     uint16_t open(std::string_view path, DosOpenMode mode, uint16_t& handle);
     uint16_t read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
     // A write of 0 bytes truncates the file at the current position, as DOS does.
     uint16_t write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+    // A position before the start of the file is refused with kDosInvalidFunction.
     uint16_t seek(uint16_t handle, int32_t offset, DosSeekFrom from, uint32_t& position);
     uint16_t close(uint16_t handle);
-    uint16_t fileSize(uint16_t handle, uint32_t& size); // by seeking to the end and back
+    uint16_t fileSize(uint16_t handle, uint32_t& size); // as seeking to the end and back: the position stays
     uint16_t getFileTime(uint16_t handle, DosFileTime& stamp);
     uint16_t setFileTime(uint16_t handle, DosFileTime stamp);
+    uint16_t getDeviceInfo(uint16_t handle, uint16_t& info);
+    uint16_t setDeviceInfo(uint16_t handle, uint16_t info); // kDevRaw of a device; a file answers 1
     uint16_t erase(std::string_view path);
+    // Moves a file within one drive (17 across drives); a directory is renamed within its parent only.
+    // An existing target fails with 5, as in DOS: to replace a file, erase it first.
     uint16_t rename(std::string_view from, std::string_view to);
+    // Read-only follows the host's write permission; hidden, system and archive are not kept.
     uint16_t getAttributes(std::string_view path, uint8_t& attributes);
     uint16_t setAttributes(std::string_view path, uint8_t attributes);
 
@@ -119,21 +146,26 @@ public:
     char currentDrive() const; // 'A'..'Z'
     uint16_t selectDrive(char drive);
     uint16_t getCurrentDirectory(uint8_t drive, std::string& path) const;
-    uint16_t changeDirectory(std::string_view path);
+    uint16_t changeDirectory(std::string_view path); // of the drive the path names, without selecting it
     uint16_t makeDirectory(std::string_view path);
+    // 16 for the current directory of its drive, 5 when it is not empty or is the root.
     uint16_t removeDirectory(std::string_view path);
     uint16_t freeSpace(uint8_t drive, uint64_t& bytes) const;
 
-    // Find first/next: mask with * and ? (8.3 semantics: "*.*" matches everything, "*.DAT" the .DAT files);
-    // attributes select hidden, system and directory entries besides normal files.
+    // Find first/next: mask with * and ? (8.3 semantics: "*.*" matches everything, "*.DAT" the .DAT files,
+    // "*" only names without extension, a trailing "?" also matches nothing); attributes select hidden,
+    // system and directory entries besides normal files. Entries come in name order, "." and ".." first
+    // in a directory other than the root. kDosNoMoreFiles when nothing (more) matches.
     uint16_t findFirst(std::string_view mask, uint8_t attributes, DosFindData& find);
     uint16_t findNext(DosFindData& find);
 
-    // Date and time: host time plus an offset that setDate/setTime change; the host clock is never set.
+    // Date and time: epoch + clock + an offset that setDate/setTime change; the host clock is never set.
+    // The time advances in timer ticks (18.2 per second), so hundredths step by 5 or 6 as in DOS. It follows
+    // the machine's clock, not the tick interrupts, so a reprogrammed timer does not make it run fast.
     DosDate getDate() const;
     DosTime getTime() const;
-    uint16_t setDate(DosDate date); // kDosInvalidFunction when the date does not exist
-    uint16_t setTime(DosTime time);
+    uint16_t setDate(DosDate date); // kDosInvalidFunction when the date does not exist or is outside 1980..2099
+    uint16_t setTime(DosTime time); // kDosInvalidFunction when a field is out of range
 
     // The command line.
     int paramCount() const;
@@ -144,7 +176,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Free forms on the installed machine, for the program.
+// The installed machine's DOS, for the program: like every service it first delivers due timer ticks
+// and honours a close request.
 Dos& dos();
 
 } // namespace pc

@@ -1,0 +1,322 @@
+// SDL2 window: presents the emulated screen at 4:3, maps keys to what DOS and the BIOS deliver, passes
+// the mouse on, plays the speaker, and turns closing the window into the program's own exit.
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <thread>
+
+#include "host/keys.h"
+#include "host/png.h"
+#include "platform/clock.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+namespace host {
+
+namespace {
+
+std::atomic<bool> gSignalled{false};
+void onSignal(int) { gSignalled = true; }
+
+// Keys that have no character of their own, by SDL scancode, named as scripts name them.
+const char* specialKeyName(SDL_Scancode sc)
+{
+    switch (sc) {
+    case SDL_SCANCODE_RETURN: return "enter";
+    case SDL_SCANCODE_KP_ENTER: return "enter";
+    case SDL_SCANCODE_ESCAPE: return "esc";
+    case SDL_SCANCODE_TAB: return "tab";
+    case SDL_SCANCODE_BACKSPACE: return "backspace";
+    case SDL_SCANCODE_UP: return "up";
+    case SDL_SCANCODE_DOWN: return "down";
+    case SDL_SCANCODE_LEFT: return "left";
+    case SDL_SCANCODE_RIGHT: return "right";
+    case SDL_SCANCODE_HOME: return "home";
+    case SDL_SCANCODE_END: return "end";
+    case SDL_SCANCODE_PAGEUP: return "pgup";
+    case SDL_SCANCODE_PAGEDOWN: return "pgdn";
+    case SDL_SCANCODE_INSERT: return "ins";
+    case SDL_SCANCODE_DELETE: return "del";
+    case SDL_SCANCODE_F1: return "f1";
+    case SDL_SCANCODE_F2: return "f2";
+    case SDL_SCANCODE_F3: return "f3";
+    case SDL_SCANCODE_F4: return "f4";
+    case SDL_SCANCODE_F5: return "f5";
+    case SDL_SCANCODE_F6: return "f6";
+    case SDL_SCANCODE_F7: return "f7";
+    case SDL_SCANCODE_F8: return "f8";
+    case SDL_SCANCODE_F9: return "f9";
+    case SDL_SCANCODE_F10: return "f10";
+    case SDL_SCANCODE_F11: return "f11";
+    case SDL_SCANCODE_F12: return "f12";
+    default: return nullptr;
+    }
+}
+
+// The keypad: its digit, and the cursor key it is without NumLock (or with Shift and NumLock).
+struct KeypadKey {
+    SDL_Scancode sc;
+    char digit;
+    const char* cursorName; // nullptr for 5
+    uint8_t scan;
+};
+constexpr KeypadKey kKeypad[] = {
+    {SDL_SCANCODE_KP_7, '7', "home", 0x47}, {SDL_SCANCODE_KP_8, '8', "up", 0x48},
+    {SDL_SCANCODE_KP_9, '9', "pgup", 0x49}, {SDL_SCANCODE_KP_4, '4', "left", 0x4B},
+    {SDL_SCANCODE_KP_5, '5', nullptr, 0x4C}, {SDL_SCANCODE_KP_6, '6', "right", 0x4D},
+    {SDL_SCANCODE_KP_1, '1', "end", 0x4F},  {SDL_SCANCODE_KP_2, '2', "down", 0x50},
+    {SDL_SCANCODE_KP_3, '3', "pgdn", 0x51}, {SDL_SCANCODE_KP_0, '0', "ins", 0x52},
+    {SDL_SCANCODE_KP_PERIOD, '.', "del", 0x53},
+};
+
+uint8_t shiftFlagsOf(SDL_Keymod mod)
+{
+    uint8_t f = 0;
+    if (mod & KMOD_LSHIFT) f |= pc::kLeftShift;
+    if (mod & KMOD_RSHIFT) f |= pc::kRightShift;
+    if (mod & KMOD_CTRL) f |= pc::kCtrl;
+    if (mod & KMOD_ALT) f |= pc::kAlt;
+    if (mod & KMOD_NUM) f |= pc::kNumLock;
+    if (mod & KMOD_CAPS) f |= pc::kCapsLock;
+    return f;
+}
+
+class WindowLink final : public pc::HostLink {
+public:
+    std::atomic<int> printScreens{0};
+    void pump() override
+    {
+        if (pc::installed() && pc::machine().video) pc::machine().video->publish();
+        if (gSignalled.exchange(false)) pc::requestClose();
+        for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
+    }
+};
+
+struct Audio {
+    pc::Speaker* speaker = nullptr;
+    double phase = 0;
+    int rate = 44100;
+};
+
+void audioCallback(void* user, Uint8* stream, int len)
+{
+    auto* a = static_cast<Audio*>(user);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    int n = len / 2;
+    uint32_t hz = a->speaker->frequencyHz();
+    for (int i = 0; i < n; ++i) {
+        if (hz == 0 || hz > 20000) {
+            out[i] = 0;
+            continue;
+        }
+        a->phase += double(hz) / a->rate;
+        if (a->phase >= 1) a->phase -= std::floor(a->phase);
+        out[i] = a->phase < 0.5 ? 3000 : -3000;
+    }
+}
+
+std::string screenshotName(const std::string& dir)
+{
+    std::time_t t = std::time(nullptr);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "kv520-%Y%m%d-%H%M%S", std::localtime(&t));
+    std::string base = dir + "/" + buf;
+    std::string name = base + ".png";
+    for (int i = 2; SDL_RWops* f = SDL_RWFromFile(name.c_str(), "rb"); ++i) {
+        SDL_RWclose(f);
+        name = base + "-" + std::to_string(i) + ".png";
+    }
+    return name;
+}
+
+} // namespace
+
+bool runWindow(pc::Machine& machine, const WindowConfig& config,
+               const std::function<void()>& program, std::string& error)
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); without a display run with --headless --script FILE";
+        return false;
+    }
+    pc::Video& video = *machine.video;
+    pc::VideoSnapshot snapshot;
+    pc::Frame frame;
+    video.publish();
+    video.latest(snapshot);
+    pc::Video::render(snapshot, frame);
+
+    // The monitor showed every mode at 4:3.
+    int logicalW = frame.width, logicalH = frame.width * 3 / 4;
+    // SDL reports the pointer in logical units; the screen has fewer rows than the 4:3 picture.
+    auto mouseTo = [&](int x, int y) {
+        if (machine.mouse) machine.mouse->moveTo(x * frame.width / logicalW, y * frame.height / logicalH);
+    };
+    int scale = config.scale;
+    if (scale == 0) {
+        SDL_DisplayMode dm;
+        scale = 1;
+        if (SDL_GetDesktopDisplayMode(0, &dm) == 0)
+            while ((scale + 1) * logicalW <= dm.w * 9 / 10 && (scale + 1) * logicalH <= dm.h * 9 / 10) ++scale;
+    }
+    SDL_Window* window = SDL_CreateWindow("KV520", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logicalW * scale,
+                                          logicalH * scale,
+                                          SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, config.scale > 0 ? "nearest" : "linear");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+
+    Audio audio;
+    audio.speaker = &machine.speaker;
+    SDL_AudioDeviceID audioDevice = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = audioCallback;
+        want.userdata = &audio;
+        audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audioDevice) {
+            audio.rate = have.freq;
+            SDL_PauseAudioDevice(audioDevice, 0);
+        }
+    }
+
+    WindowLink link;
+    machine.host = &link;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::atomic<bool> programDone{false};
+    std::thread programThread([&] {
+        program();
+        programDone = true;
+    });
+
+    SDL_StartTextInput();
+    bool fullscreen = config.fullscreen;
+    uint64_t shownVersion = ~0ull;
+    while (!programDone) {
+        SDL_Event e;
+        bool any = SDL_WaitEventTimeout(&e, 15);
+        while (any) {
+            switch (e.type) {
+            case SDL_QUIT: pc::requestClose(); break;
+            case SDL_KEYDOWN: {
+                SDL_Keymod mod = SDL_Keymod(e.key.keysym.mod);
+                SDL_Scancode sc = e.key.keysym.scancode;
+                machine.keyboard.setShiftFlags(shiftFlagsOf(mod));
+                bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+                if (ctrl && shift && sc == SDL_SCANCODE_S) {
+                    std::string name = screenshotName(config.screenshotDir);
+                    bool ok = writePng(name, frame.width, frame.height, frame.pixels);
+                    SDL_Log("%s %s", ok ? "screenshot" : "cannot write screenshot", name.c_str());
+                    break;
+                }
+                if (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    break;
+                }
+                if (sc == SDL_SCANCODE_PRINTSCREEN) {
+                    ++link.printScreens;
+                    machine.clock.wake();
+                    break;
+                }
+                std::string name;
+                for (const KeypadKey& k : kKeypad)
+                    if (k.sc == sc) {
+                        bool digits = (mod & KMOD_NUM) && !shift;
+                        if (digits) {
+                            // NumLock digits come as characters with the keypad's scan code.
+                            machine.keyboard.push({uint8_t(k.digit), k.scan});
+                        } else if (k.cursorName) {
+                            // With Shift the BIOS gives the cursor code and the Shift flag stays set.
+                            machine.keyboard.push({0, k.scan});
+                        }
+                        name = "-";
+                    }
+                if (!name.empty()) break;
+                if (const char* special = specialKeyName(sc)) name = special;
+                else if (alt || ctrl) {
+                    SDL_Keycode kc = e.key.keysym.sym;
+                    if (kc >= 'a' && kc <= 'z') name = std::string(1, char(kc));
+                    else if (kc >= '0' && kc <= '9' && alt) name = std::string(1, char(kc));
+                }
+                if (name.empty()) break; // printable keys arrive as text input
+                std::string full = std::string(shift ? "shift+" : "") + (ctrl ? "ctrl+" : "") + (alt ? "alt+" : "") + name;
+                if (auto k = keyFromName(full)) {
+                    machine.keyboard.push(k->stroke);
+                    machine.clock.wake();
+                }
+                break;
+            }
+            case SDL_KEYUP: machine.keyboard.setShiftFlags(shiftFlagsOf(SDL_Keymod(e.key.keysym.mod))); break;
+            case SDL_TEXTINPUT: {
+                SDL_Keymod mod = SDL_GetModState();
+                if (mod & (KMOD_CTRL | KMOD_ALT)) break;
+                for (const char* p = e.text.text; *p; ++p)
+                    if (auto k = keyFromCharacter(*p)) machine.keyboard.push(k->stroke);
+                machine.clock.wake();
+                break;
+            }
+            case SDL_MOUSEMOTION: mouseTo(e.motion.x, e.motion.y); break;
+            case SDL_WINDOWEVENT: shownVersion = ~0ull; break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int b = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
+                mouseTo(e.button.x, e.button.y);
+                if (machine.mouse) {
+                    if (e.type == SDL_MOUSEBUTTONDOWN) machine.mouse->press(b);
+                    else machine.mouse->release(b);
+                }
+                machine.clock.wake();
+                break;
+            }
+            default: break;
+            }
+            any = SDL_PollEvent(&e);
+        }
+        if (gSignalled) {
+            pc::requestClose();
+        }
+        if (!video.latest(snapshot) && snapshot.version == shownVersion) continue;
+        shownVersion = snapshot.version;
+        pc::Video::render(snapshot, frame);
+        if (!texture || texW != frame.width || texH != frame.height) {
+            if (texture) SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                        frame.height);
+            texW = frame.width;
+            texH = frame.height;
+        }
+        SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), frame.width * 4);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+    programThread.join();
+    machine.host = nullptr;
+    if (audioDevice) SDL_CloseAudioDevice(audioDevice);
+    if (texture) SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,24 @@
+// The SDL2 window host: the program runs on its own thread; this thread shows its screen, feeds it
+// keys and mouse, and plays the speaker.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace host {
+
+struct WindowConfig {
+    int scale = 0;              // 0 = fit the desktop
+    bool fullscreen = false;
+    std::string screenshotDir = ".";
+};
+
+// Opens the window and runs program() on a second thread until it ends. Returns false with a message
+// when no window can be opened (no display); the program is not started then.
+bool runWindow(pc::Machine& machine, const WindowConfig& config,
+               const std::function<void()>& program, std::string& error);
+
+} // namespace host
