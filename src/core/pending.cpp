@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/video.h"
 #include "ui/input.h"
 
 namespace kv {
@@ -32,9 +34,13 @@ bool initGraphics()
 bool graphicsActive()
 {
     note("graphicsActive");
-    return false;
+    return pc::machine().video && pc::machine().video->graphicsActive();
 }
-void closeGraphics() { note("closeGraphics"); }
+void closeGraphics()
+{
+    note("closeGraphics");
+    pc::closeGraph();
+}
 int16_t graticuleHeight() { return 256; }
 void clearWholeScreen() { note("clearWholeScreen"); }
 void resetDisplayGlobals() { note("resetDisplayGlobals"); }

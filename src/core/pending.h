@@ -29,8 +29,8 @@ void voltStep(int pollKind);      // one VOLT measurement step of both channels;
 
 // --- display/ ---
 bool initGraphics();              // enters graphics mode and fills the screen layout; on failure sets exitMessage 2 or 3 and halts
-bool graphicsActive();            // graphics mode is on
-void closeGraphics();             // closes the graphics library and returns to text mode
+bool graphicsActive();            // graphics mode is on (already asks the adapter)
+void closeGraphics();             // closes the graphics library and returns to text mode (already does)
 int16_t graticuleHeight();        // height of the graticule in pixels (256 on EGA/VGA)
 void clearWholeScreen();          // sets the viewport to the whole screen and clears it
 void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules

@@ -42,8 +42,10 @@ void exitProcedure()
 
     pc::setExitProc(startup.savedExitProc);
 
-    std::string directory = "\\" + startup.startDirectory;
-    pc::dos().changeDirectory(directory);
+    if (!startup.startDirectory.empty()) {
+        pc::dos().selectDrive(startup.startDirectory[0]);
+        pc::dos().changeDirectory(startup.startDirectory);
+    }
 
     // A run that ended before the definition file was read has nothing to save; writing the built-in
     // values would overwrite the user's file.
@@ -84,8 +86,9 @@ void programEntry()
     pc::setExitProc(exitProcedure);
 
     // 3.
-    std::string directory;
-    pc::dos().getCurrentDirectory(0, directory);
+    std::string path;
+    pc::dos().getCurrentDirectory(0, path);
+    std::string directory = std::string(1, pc::dos().currentDrive()) + ":\\" + path;
     if (directory.size() > kStartDirectoryLimit) directory.resize(kStartDirectoryLimit);
     startup.startDirectory = directory;
 

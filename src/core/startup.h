@@ -8,7 +8,7 @@
 namespace kv {
 
 struct StartupState {
-    std::string startDirectory;                        // current directory at start, restored at exit (at most 80 characters)
+    std::string startDirectory;                        // drive and directory at start ("C:\KV520"), restored at exit; at most 80 characters
     pc::InterruptHandler savedTimerVector = nullptr;   // handler of interrupt 1Ch found at start
     pc::InterruptHandler savedPrintScreenVector = nullptr; // handler of interrupt 05h found at start
     pc::ExitProc savedExitProc = nullptr;              // exit procedure that ours replaced
