@@ -35,6 +35,7 @@ TEST(AutoRange, MovesChannelsInUseByTheirFlagsWithinTheirKind)
     } cases[] = {
         {"over raises, under lowers", 3, 1, 1, 1, 0, 7, 1, 0, 1, 7, 8, 6},
         {"both flags cancel", 3, 1, 1, 1, 1, 7, 1, 1, 1, 7, 7, 7},
+        {"both flags at the top: raised, lowered, then clamped", 3, 1, 1, 1, 1, 12, 1, 1, 1, 3, 12, 3},
         {"top and bottom of the voltage ladder", 3, 1, 1, 1, 0, 12, 1, 0, 1, 3, 12, 3},
         {"auto range off", 3, 1, 0, 1, 0, 7, 0, 0, 1, 7, 7, 7},
         {"mode CH 2 leaves channel 1", 2, 1, 1, 1, 0, 7, 1, 1, 0, 7, 7, 8},
