@@ -8,6 +8,7 @@
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "instrument/detection.h"
 #include "platform/dos.h"
 #include "ui/input.h"
 

@@ -8,6 +8,7 @@
 #include "instrument/link.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "ui/input.h"
 
 namespace kv {
 
@@ -143,8 +144,10 @@ void startupDetection()
         detection.startupMessage = " KV520 not found ";
     }
 
-    // A key pressed while the start-up screen was up must not act on the first device screen.
+    // A key pressed while the start-up screen was up must not act on the first device screen: one poll's
+    // worth of keyboard is read and thrown away, and the poll result says no key.
     if (pc::dosCharReady() && pc::dosReadChar() == 0) pc::dosReadChar();
+    inputState = InputState{};
 
     cal.triggerOffset.fill(0);
 }

@@ -12,6 +12,7 @@
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "instrument/detection.h"
 #include "platform/graph.h"
 #include "platform/video.h"
 #include "support/program_machine.h"
@@ -75,7 +76,12 @@ struct StartupTest : ::testing::Test {
 
 TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
 {
-    extra = [](std::string_view name) {
+    int labelBuilds = 0;
+    extra = [&labelBuilds](std::string_view name) {
+        if (name == "buildLabelTables") {
+            // detection runs between the two builds and reports on the start-up screen's message row
+            EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
+        }
         if (name != "switchDevice") return;
         EXPECT_EQ(kv::shared.previousDevice, -1);
         EXPECT_EQ(kv::shared.selectedItem, 1);
@@ -87,11 +93,12 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     const Calls expected = {
         "initGraphics", "loadStartupSettings", "probePrinterPorts", "initMouse", "showStartupScreen",
         "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
-        "startupDetection", "buildLabelTables", "forgetKeyPanel", "clearWholeScreen", "drawKeyPanel",
+        "buildLabelTables", "forgetKeyPanel", "clearWholeScreen", "drawKeyPanel",
         "resetSettingsDirectory", "switchDevice", "showMouseCursor", "pollInput",
         "saveStartupSettings", // the exit procedure
     };
     EXPECT_EQ(calls, expected);
+    EXPECT_EQ(labelBuilds, 2);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(kv::startup.startDirectory, "C:\\KV520");
 }
@@ -163,6 +170,8 @@ TEST_F(StartupTest, SettingsFilesOnTheCommandLineLoadWithoutChangingTheCurrentDe
 
 TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
 {
+    // With nothing answering, detection leaves the instrument port on the last candidate, 33Ch.
+    pc.machine.addParallelPort(0x33C);
     for (bool hostClose : {false, true}) {
         SCOPED_TRACE(hostClose ? "host close" : "halt");
         kvtest::resetProgramState();
@@ -187,7 +196,8 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
         EXPECT_EQ(pc::getVector(0x05), otherPrintScreenHandler);
         EXPECT_EQ(pc::portIn(0x61), 0x31);
         EXPECT_EQ(pc.machine.speaker.frequencyHz(), 0u);
-        EXPECT_EQ(pc::portIn(0x37A) & 0x1F, 0x0D);
+        EXPECT_EQ(kv::shared.instrumentPort, 0x33C);
+        EXPECT_EQ(pc::portIn(0x33E) & 0x1F, 0x0D);
         EXPECT_EQ(currentDirectory(), "KV520");
         EXPECT_EQ(directoryAtSave, "KV520") << "the definition file is written in the start directory";
         EXPECT_EQ(count("saveStartupSettings"), 1);

@@ -4,6 +4,7 @@
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "link_fixture.h"
+#include "ui/input.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ TEST_F(Detection, StartupFindsLoadsAndSwallowsAPendingKey)
     cal.rangeOffset[2][7] = 5;
     cal.triggerOffset[3] = 9;
     machine.keyboard.push({0, 0x3B}); // an extended key: two characters through DOS
+    kv::inputState.key = 13;           // and a key left over from an earlier poll
     kv::startupDetection();
     EXPECT_EQ(kv::detection.startupMessage, " KV520 found on address $378");
     EXPECT_EQ(cal.rangeGain[1][1], word(20)) << "calibration loaded";
@@ -175,6 +177,7 @@ TEST_F(Detection, StartupFindsLoadsAndSwallowsAPendingKey)
     EXPECT_EQ(cal.rangeOffset[2][7], 2048);
     EXPECT_EQ(cal.triggerOffset[3], 0);
     EXPECT_FALSE(machine.keyboard.dosCharReady()) << "the key and its scan code are gone";
+    EXPECT_EQ(kv::inputState.key, 255) << "no key";
 }
 
 TEST_F(Detection, StartupWithoutInstrumentKeepsTheDefaults)

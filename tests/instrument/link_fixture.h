@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
+#include "ui/input.h"
 
 namespace linktest {
 
@@ -175,6 +176,7 @@ struct LinkFixture : ::testing::Test {
         pc::install(&machine);
         kv::shared = kv::SharedState{};
         kv::detection = kv::DetectionState{};
+        kv::inputState = kv::InputState{};
     }
     ~LinkFixture() override { pc::install(nullptr); }
 

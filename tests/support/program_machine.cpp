@@ -8,6 +8,7 @@
 #include "core/program_memory.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "instrument/detection.h"
 #include "ui/input.h"
 
 namespace kvtest {
@@ -29,6 +30,7 @@ void resetProgramState()
     kv::freeProgramMemory();
     kv::shared = kv::SharedState{};
     kv::startup = kv::StartupState{};
+    kv::detection = kv::DetectionState{};
     kv::inputState = kv::InputState{};
     kv::mouseState = kv::MouseState{};
     kv::pending = kv::PendingState{};
