@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -25,6 +26,8 @@ struct SharedState {
     bool printScreenRequested = false;        // filed by the print-screen hook, served by the next input poll
     int16_t exitMessage = 0;                  // 0 none, 1 out of memory, 2 no graphics device, 3 driver error
     int16_t dataFileFormat = 1;               // data-file format: 1 or 2
+    int16_t previousDevice = 0;               // device whose screen is shown; 0 or -1: none, the next switch builds all
+    std::string commandLineDataFile;          // command line parameter 4: data file for auto-disk writing on START
 };
 
 extern SharedState shared;

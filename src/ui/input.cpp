@@ -2,6 +2,7 @@
 #include "ui/input.h"
 
 #include "core/pending.h"
+#include "core/record_access.h"
 #include "core/shared_state.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
@@ -39,13 +40,6 @@ uint8_t keypadCharacter(uint8_t scanCode)
     case 0x53: return '.';
     default: return scanCode;
     }
-}
-
-DeviceRecord* currentDeviceRecord()
-{
-    const int device = shared.currentDevice;
-    if (device < 1 || device > 5) return nullptr;
-    return shared.recordOf[size_t(device)];
 }
 
 } // namespace
@@ -95,7 +89,7 @@ void pollInput()
         in.key = m.current.buttons == kLeftButton ? kKeyEnter : kKeyEsc;
     }
     if (in.key == kKeyEnter) {
-        if (const DeviceRecord* record = currentDeviceRecord()) {
+        if (const DeviceRecord* record = currentRecordIfAny()) {
             const int key = panelKeyAt(*record, m.current);
             if (key > 0) {
                 shared.selectedItem = int16_t(key);

@@ -1,7 +1,9 @@
 // The graticule on a large and a small screen: its dots, its frames, what it clears, and its flag tables.
 #include <gtest/gtest.h>
 
+#include "core/device_record.h"
 #include "display/graticule.h"
+#include "display/scope_markers.h"
 #include "display/screen_layout.h"
 #include "platform/graph.h"
 #include "support/golden.h"
@@ -81,7 +83,9 @@ TEST(Graticule, DotsFramesAndTheClearedArea)
     }
 }
 
-// The empty measuring frame as the user sees it, in the start-up colours.
+// The empty measuring frame of LIVE as the user sees it, in the start-up colours: the graticule, the
+// level and position markers (levels a division above and below the middle) and the window marker of a
+// two-times magnification.
 TEST(Graticule, EmptyFrameOfEachScreenClass)
 {
     for (const ScreenCase& c : kScreens) {
@@ -89,6 +93,14 @@ TEST(Graticule, EmptyFrameOfEachScreenClass)
         ProgramScreen screen(c.adapter);
         kv::applyPalette();
         kv::drawGraticule();
+        kv::DeviceRecord r;
+        r.channelMode = 3;
+        r.markerPosition[1] = int16_t(-c.division);
+        r.markerPosition[2] = int16_t(c.division);
+        r.magnification = 2;
+        r.magnifiedStart = 125;
+        kv::drawPositionMarkers(kv::DeviceKind::Live, r);
+        kv::drawWindowMarker(r);
         EXPECT_TRUE(kvtest::matchesGolden(screen.pc.frame(), c.golden));
     }
 }
