@@ -8,6 +8,10 @@
 #include "core/shared_state.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "core/device_defaults.h"
+#include "core/program_memory.h"
+#include "core/startup.h"
+#include "support/program_machine.h"
 #include "support/program_screen.h"
 #include "ui/input.h"
 #include "ui/mouse_cursor.h"
@@ -75,16 +79,10 @@ TEST(Polls, NoKeyLeaves255AndNoFlags)
     }
 }
 
-// The print-screen hook as the program installs it.
-void printScreenHook()
-{
-    if (kv::shared.printScreenEnabled) kv::shared.printScreenRequested = true;
-}
-
 TEST(PrintScreen, AltPIsServedByTheNextPollUnlessAPrintRuns)
 {
     ProgramScreen screen(Adapter::vga);
-    pc::setVector(0x05, printScreenHook);
+    pc::setVector(0x05, kv::printScreenHandler);
     pc::Keyboard& keyboard = screen.pc.machine.keyboard;
 
     keyboard.push({0, 0x19});
@@ -400,6 +398,41 @@ TEST(Mouse, HerculesCoordinatesAreEightUnitsAPixel)
     kv::setMousePosition({0, 123, 45});
     EXPECT_EQ(pc::mouseStatus().x, 123 * 8);
     EXPECT_EQ(pc::mouseStatus().y, 45 * 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
+{
+    kvtest::ProgramMachine machine;
+    kv::initGraphics();
+    pc::Mouse& mouse = pc::installMouse(machine.machine, 2);
+    kv::initMouse();
+    std::vector<std::string> calls;
+    kv::pending.onCall = [&](std::string_view name) { calls.emplace_back(name); };
+    auto click = [&](int button) {
+        calls.clear();
+        mouse.press(button);
+        mouse.release(button);
+        kv::pollInput();
+    };
+
+    click(pc::leftButton);
+    EXPECT_TRUE(calls.empty()) << "no device records yet";
+    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
+
+    ASSERT_TRUE(kv::allocateProgramMemory());
+    kv::loadDefaults();
+    click(pc::leftButton);
+    EXPECT_EQ(calls, std::vector<std::string>{"panelKeyAt"});
+    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
+    EXPECT_TRUE(kv::inputState.fromMouse);
+    EXPECT_EQ(kv::shared.selectedItem, 1) << "a press above the panel selects nothing";
+    click(pc::rightButton);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(kv::inputState.key, kv::kKeyEsc);
 }
 
 } // namespace
