@@ -17,6 +17,15 @@ constexpr int kCursorCornerOffset = kMouseCursorSize - 1;
 
 bool cursorInUse() { return mouseState.present && mouseState.pointerOn; }
 
+// The cursor lives in screen coordinates, whatever viewport the drawing code around it has set.
+struct WholeScreen {
+    WholeScreen() : saved(pc::getViewSettings()) { pc::setViewPort(0, 0, pc::getMaxX(), pc::getMaxY(), true); }
+    ~WholeScreen() { pc::setViewPort(saved.x1, saved.y1, saved.x2, saved.y2, saved.clip); }
+    WholeScreen(const WholeScreen&) = delete;
+    WholeScreen& operator=(const WholeScreen&) = delete;
+    pc::ViewPortSettings saved;
+};
+
 } // namespace
 
 int mouseUnitsPerPixel() { return graphicsState.driver == kDriverHercules ? 8 : 1; }
@@ -64,6 +73,7 @@ void showMouseCursor()
 {
     MouseState& m = mouseState;
     if (!cursorInUse() || m.background.empty()) return;
+    const WholeScreen screen;
     const int x = m.current.x, y = m.current.y;
     const int colour = pc::getColor();
     pc::getImage(x, y, x + kCursorCornerOffset, y + kCursorCornerOffset, m.background.data());
@@ -83,6 +93,7 @@ void hideMouseCursor()
 {
     MouseState& m = mouseState;
     if (!cursorInUse() || m.background.empty()) return;
+    const WholeScreen screen;
     pc::putImage(m.drawn.x, m.drawn.y, m.background.data(), pc::copyPut);
 }
 

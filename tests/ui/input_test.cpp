@@ -436,3 +436,24 @@ TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Mouse, TheCursorKeepsToTheScreenWhateverTheViewport)
+{
+    kvtest::ProgramScreen screen(pc::Adapter::vga, 2);
+    pc::setViewPort(100, 100, 300, 300, true);
+    screen.mouse->moveTo(50, 60);
+    kv::pollInput();
+    EXPECT_EQ(screen.pixel(50, 60), 15) << "drawn at the pointer, outside the viewport";
+    EXPECT_EQ(screen.pixel(150, 160), 0);
+    screen.mouse->moveTo(400, 60);
+    kv::pollInput();
+    EXPECT_EQ(screen.pixel(50, 60), 0) << "and taken away from there";
+    EXPECT_EQ(screen.pixel(400, 60), 15);
+    const pc::ViewPortSettings v = pc::getViewSettings();
+    EXPECT_EQ(v.x1, 100);
+    EXPECT_EQ(v.y2, 300);
+}
+
+} // namespace
