@@ -17,11 +17,13 @@ constexpr uint8_t kShiftKeys = pc::kRightShift | pc::kLeftShift;
 constexpr int kArrowStep = 6; // pixels of mouse movement per arrow key in a dialog
 constexpr int kPanelChoice = 'Q';
 
+// The request is withdrawn before the print runs: the print asks its question through these same polls,
+// which must not start it again.
 void servePrintScreen()
 {
     if (!shared.printScreenRequested) return;
-    printScreen();
     shared.printScreenRequested = false;
+    printScreen();
 }
 
 // With Shift, the keypad's cursor codes are the digits printed on its keys; 4Ah, 4Ch and 4Eh have none.

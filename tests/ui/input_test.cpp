@@ -113,6 +113,18 @@ TEST(PrintScreen, AltPIsServedByTheNextPollUnlessAPrintRuns)
     kv::readKeyboard();
     EXPECT_EQ(screen.calls.size(), 2u);
 
+    // The print asks its question through the dialogs' poll: that poll must not start it again.
+    int prints = 0;
+    kv::pending.onCall = [&](std::string_view name) {
+        if (name != "printScreen") return;
+        ++prints;
+        kv::pollKeyOrMouseMove();
+    };
+    pc::raiseInterrupt(0x05);
+    kv::pollKeyOrButton();
+    EXPECT_EQ(prints, 1);
+    EXPECT_FALSE(kv::shared.printScreenRequested);
+
     // P without Alt is a letter.
     keyboard.push({'p', 0x19});
     kv::readKeyboard();
