@@ -45,7 +45,7 @@ const LabelCase kLabels[] = {
 
 TEST(WriteLabel, ClearsOrInvertsExactlyItsBox)
 {
-    for (Adapter adapter : {Adapter::vga, Adapter::cga}) {
+    for (Adapter adapter : {Adapter::vga, Adapter::cga, Adapter::hercules, Adapter::ega64}) {
         for (const LabelCase& c : kLabels) {
             for (bool inverted : {false, true}) {
                 SCOPED_TRACE(std::string(c.text) + (inverted ? " inverted" : " normal") + " adapter " +
