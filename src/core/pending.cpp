@@ -15,7 +15,6 @@ void note(std::string_view name)
 }
 } // namespace
 
-void startupDetection() { note("startupDetection"); }
 void buildLabelTables() { note("buildLabelTables"); }
 void resetMeasurementGlobals() { note("resetMeasurementGlobals"); }
 void acquireLive() { note("acquireLive"); }

@@ -19,7 +19,6 @@ struct PendingState {
 extern PendingState pending;
 
 // --- instrument/ ---
-void startupDetection();          // finds the instrument on the parallel ports and loads its calibration
 void buildLabelTables();          // builds channel-mode, measurement, time/div and frequency labels for the instrument's clock
 void resetMeasurementGlobals();   // clears the per-run measurement globals (start-up defaults)
 void acquireLive();               // one LIVE acquisition into the LIVE sample arrays

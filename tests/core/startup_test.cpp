@@ -12,6 +12,7 @@
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "instrument/detection.h"
 #include "platform/graph.h"
 #include "platform/video.h"
 #include "support/program_machine.h"
@@ -32,6 +33,7 @@ struct StartupTest : ::testing::Test {
     Calls calls;
     std::function<void(std::string_view)> extra; // runs after a call is recorded
     std::function<void()> atPoll;                // runs at every input poll (before it is counted)
+    bool inMainLoop = false;
     int polls = 0;
     int pollsBeforeClose = 1; // the host closes the program at this poll
     int exitCode = -1;
@@ -48,10 +50,12 @@ struct StartupTest : ::testing::Test {
         pc.dos().changeDirectory("\\KV520");
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
+            if (name == "switchDevice") inMainLoop = true; // the last step before the loop
             if (extra) extra(name);
         };
-        // The main loop's input poll is where the host delivers input, and the first place it does.
+        // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
         pc.host.onPump = [this] {
+            if (!inMainLoop) return;
             if (atPoll) atPoll();
             if (++polls == pollsBeforeClose) pc::requestClose();
             if (polls > 1000) {
@@ -79,7 +83,12 @@ struct StartupTest : ::testing::Test {
 
 TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
 {
-    extra = [this](std::string_view name) {
+    int labelBuilds = 0;
+    extra = [this, &labelBuilds](std::string_view name) {
+        if (name == "buildLabelTables") {
+            // detection runs between the two builds and reports on the start-up screen's message row
+            EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
+        }
         if (name != "switchDevice") return;
         EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
         EXPECT_EQ(kv::shared.previousDevice, -1);
@@ -92,12 +101,13 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     const Calls expected = {
         "loadStartupSettings", "probePrinterPorts", "showStartupScreen",
         "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
-        "startupDetection", "buildLabelTables", "forgetKeyPanel", "drawKeyPanel",
+        "buildLabelTables", "forgetKeyPanel", "drawKeyPanel",
         "resetSettingsDirectory", "switchDevice",
         "saveStartupSettings", // the exit procedure
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(polls, 1);
+    EXPECT_EQ(labelBuilds, 2);
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(pc.machine.video->graphicsActive()) << "the exit procedure left graphics";
     EXPECT_EQ(kv::startup.startDirectory, "C:\\KV520");
@@ -170,12 +180,15 @@ TEST_F(StartupTest, SettingsFilesOnTheCommandLineLoadWithoutChangingTheCurrentDe
 
 TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
 {
+    // With nothing answering, detection leaves the instrument port on the last candidate, 33Ch.
+    pc.machine.addParallelPort(0x33C);
     for (bool hostClose : {false, true}) {
         SCOPED_TRACE(hostClose ? "host close" : "halt");
         kvtest::resetProgramState();
         SetUp();
         calls.clear();
         polls = 0;
+        inMainLoop = false;
         pollsBeforeClose = hostClose ? 2 : 0;
         pc::portOut(0x61, 0x31);
         std::string directoryAtSave;
@@ -196,7 +209,8 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
         EXPECT_EQ(pc::getVector(0x05), otherPrintScreenHandler);
         EXPECT_EQ(pc::portIn(0x61), 0x31);
         EXPECT_EQ(pc.machine.speaker.frequencyHz(), 0u);
-        EXPECT_EQ(pc::portIn(0x37A) & 0x1F, 0x0D);
+        EXPECT_EQ(kv::shared.instrumentPort, 0x33C);
+        EXPECT_EQ(pc::portIn(0x33E) & 0x1F, 0x0D);
         EXPECT_EQ(currentDirectory(), "KV520");
         EXPECT_EQ(directoryAtSave, "KV520") << "the definition file is written in the start directory";
         EXPECT_EQ(count("saveStartupSettings"), 1);
@@ -221,6 +235,7 @@ TEST_F(StartupTest, ExitMessageIsPrintedAfterGraphicsIsLeft)
         SetUp();
         calls.clear();
         polls = 0;
+        inMainLoop = false;
         int driver = pc::detectDriver, mode = 0;
         pc::initGraph(driver, mode, "");
         ASSERT_TRUE(pc.machine.video->graphicsActive());

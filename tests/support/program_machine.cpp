@@ -11,6 +11,7 @@
 #include "display/graphics_setup.h"
 #include "display/screen_layout.h"
 #include "platform/video.h"
+#include "instrument/detection.h"
 #include "ui/input.h"
 
 namespace kvtest {
@@ -32,6 +33,7 @@ void resetProgramState()
     kv::freeProgramMemory();
     kv::shared = kv::SharedState{};
     kv::startup = kv::StartupState{};
+    kv::detection = kv::DetectionState{};
     kv::inputState = kv::InputState{};
     kv::mouseState = kv::MouseState{};
     kv::graphicsState = kv::GraphicsState{};
