@@ -23,7 +23,6 @@ void voltStep(int) { note("voltStep"); }
 
 void resetDisplayGlobals() { note("resetDisplayGlobals"); }
 void resetTraceBuffers() { note("resetTraceBuffers"); }
-void showStartupScreen() { note("showStartupScreen"); }
 void refreshTraces() { note("refreshTraces"); }
 void refreshMeter() { note("refreshMeter"); }
 void toggleCrosshair() { note("toggleCrosshair"); }

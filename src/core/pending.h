@@ -30,7 +30,6 @@ void voltStep(int pollKind);      // one VOLT measurement step of both channels;
 // --- display/ ---
 void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules
 void resetTraceBuffers();         // screen traces of both channels to the centre row, sample arrays to 2048
-void showStartupScreen();         // adapter, mouse, colour and serial number screen
 void refreshTraces();             // trace refresh of LIVE, HOLD, SPECTRUM and TRANS (the current device)
 void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device

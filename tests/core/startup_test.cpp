@@ -84,7 +84,16 @@ struct StartupTest : ::testing::Test {
 TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
 {
     int labelBuilds = 0;
-    extra = [this, &labelBuilds](std::string_view name) {
+    std::vector<std::string> texts; // what the graphics library has drawn so far
+    pc.machine.video->textObserver = [&texts](int, int, int, int, int, std::string_view t) { texts.emplace_back(t); };
+    extra = [this, &labelBuilds, &texts](std::string_view name) {
+        if (name == "probePrinterPorts") {
+            EXPECT_TRUE(texts.empty()) << "nothing drawn before the start-up screen";
+        }
+        if (name == "buildLabelTables" && labelBuilds == 0) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
+                << "the start-up screen is up before the label tables are built";
+        }
         if (name == "buildLabelTables") {
             // detection runs between the two builds and reports on the start-up screen's message row
             EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
@@ -99,7 +108,7 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     };
     run();
     const Calls expected = {
-        "loadStartupSettings", "probePrinterPorts", "showStartupScreen",
+        "loadStartupSettings", "probePrinterPorts",
         "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
         "buildLabelTables", "forgetKeyPanel", "drawKeyPanel",
         "resetSettingsDirectory", "switchDevice",
