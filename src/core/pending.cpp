@@ -21,11 +21,9 @@ void acquireLive() { note("acquireLive"); }
 void acquireHold() { note("acquireHold"); }
 void voltStep(int) { note("voltStep"); }
 
-void resetDisplayGlobals() { note("resetDisplayGlobals"); }
-void resetTraceBuffers() { note("resetTraceBuffers"); }
-void refreshTraces() { note("refreshTraces"); }
 void refreshMeter() { note("refreshMeter"); }
 void toggleCrosshair() { note("toggleCrosshair"); }
+void refreshCursorReadouts() { note("refreshCursorReadouts"); }
 MeterPanelBounds meterPanelBounds()
 {
     // No VOLT screen yet: an empty panel, which no cursor position lies over.
@@ -33,21 +31,6 @@ MeterPanelBounds meterPanelBounds()
     return {};
 }
 
-void drawKeyPanel(const DeviceRecord&) { note("drawKeyPanel"); }
-void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
-{
-    note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));
-}
-int panelKeyAt(const DeviceRecord&, const MouseSample&)
-{
-    note("panelKeyAt");
-    return 0;
-}
-int moveKeySelection(const DeviceRecord&, int, int key)
-{
-    note("moveKeySelection");
-    return key;
-}
 
 void dispatchKey() { note("dispatchKey"); }
 void switchDevice(bool, bool) { note("switchDevice"); }

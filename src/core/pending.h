@@ -10,7 +10,6 @@
 namespace kv {
 
 struct DeviceRecord;
-struct MouseSample;
 
 // Observation of the entry points above for tests: called with the entry point's name on every call.
 struct PendingState {
@@ -28,22 +27,14 @@ inline constexpr int kPollKeyOrButton = 2; // pollKind: keys and mouse buttons o
 void voltStep(int pollKind);      // one VOLT measurement step of both channels; pollKind picks the input poll
 
 // --- display/ ---
-void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules
-void resetTraceBuffers();         // screen traces of both channels to the centre row, sample arrays to 2048
-void refreshTraces();             // trace refresh of LIVE, HOLD, SPECTRUM and TRANS (the current device)
 void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device
+void refreshCursorReadouts();     // rewrites the crosshair readouts after the axis values changed
 // Bounds of the VOLT meter panels as the VOLT screen last laid them out.
 struct MeterPanelBounds {
     int16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 MeterPanelBounds meterPanelBounds();
-
-// --- ui/ ---
-void drawKeyPanel(const DeviceRecord& record);                              // frames of the record's key panel
-void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text); // label of one panel key
-int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse); // key under a left press, or ≤ 0 above the panel
-int moveKeySelection(const DeviceRecord& record, int code, int key);  // moves the panel highlight; returns the new key
 
 // --- core/ (key dispatch, device switching, scope commands) ---
 void dispatchKey();               // maps inputState's key and the current device to a command

@@ -9,7 +9,9 @@
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
+#include "display/graphics_setup.h"
 #include "support/program_machine.h"
+#include "support/screen_effects.h"
 #include "ui/input.h"
 
 namespace {
@@ -25,6 +27,9 @@ struct MainLoopTest : ::testing::Test {
     {
         ASSERT_TRUE(kv::allocateProgramMemory());
         kv::loadDefaults();
+        // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
+        kv::initGraphics();
+        kvtest::logKeyLabels(pc.machine, calls);
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
             if (extra) extra(name);
@@ -39,6 +44,7 @@ struct MainLoopTest : ::testing::Test {
     {
         calls.clear();
         kv::mainLoopPass();
+        kvtest::logTraceRefresh(pc.machine, calls);
         return calls;
     }
 };
