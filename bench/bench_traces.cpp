@@ -51,21 +51,23 @@ struct TraceBench {
     pc::Machine machine{clock};
 };
 
-// Alternating between two display positions shifts every trace by a quarter screen, so that each pass
-// erases and draws real segments as a running signal would.
-void refresh(benchmark::State& state, pc::Adapter adapter, bool colour)
+// moving: alternating between two display positions shifts every trace by a quarter screen, so that
+// each pass erases and draws entirely new segments (the worst case: an untriggered signal). steady: the
+// same record every pass, as a triggered periodic signal shows.
+void refresh(benchmark::State& state, pc::Adapter adapter, bool colour, bool moving)
 {
     TraceBench bench(adapter, colour);
     kv::DeviceRecord& r = kv::recordOf(kv::DeviceKind::Live);
     for (auto _ : state) {
-        r.viewPosition = r.viewPosition == 0 ? -1 : 0;
+        if (moving) r.viewPosition = r.viewPosition == 0 ? -1 : 0;
         kv::refreshTraces();
         benchmark::ClobberMemory();
     }
 }
 
-BENCHMARK_CAPTURE(refresh, vgaColour, pc::Adapter::vga, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(refresh, vgaBlackAndWhite, pc::Adapter::vga, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(refresh, hercules, pc::Adapter::hercules, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(refresh, vgaColourMoving, pc::Adapter::vga, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(refresh, vgaColourSteady, pc::Adapter::vga, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(refresh, vgaBlackAndWhiteMoving, pc::Adapter::vga, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(refresh, herculesMoving, pc::Adapter::hercules, false, true)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "display/trace_sources.h"
 #include "display/video_draw.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 #include "ui/mouse_cursor.h"
 
@@ -32,6 +33,10 @@ constexpr int16_t kZeroCode = 2048;
 constexpr int kBlockSize = 503; // source values S[0] … S[502] of one trace
 
 using SourceBlock = std::array<int16_t, kBlockSize>;
+
+// Rows round halves up; rows below zero are clamped to the first trace row anyway, so truncating y + 0.5
+// gives the same row as rounding halves away from zero.
+long roundRow(double y) { return y > -1e9 && y < 1e9 ? long(y + 0.5) : (y < 0 ? -1 : 100000); }
 
 int16_t clampRow(long y)
 {
@@ -49,9 +54,21 @@ void selectPlaneOf(int trace)
         selectChannel2Plane();
 }
 
+// The adapter the sweeps write to, fetched once per segment rather than once per pixel; the machine is
+// told that drawing happened, as every byte write through the services would.
+pc::Video* sweepVideo()
+{
+    if (!pc::installed()) return nullptr;
+    pc::Machine& m = pc::machine();
+    ++m.activity;
+    return m.video.get();
+}
+
 // Clears the pixels y0 … y1 of column c that are not graticule, in the planes selected.
 void clearRun(int c, int y0, int y1)
 {
+    pc::Video* video = sweepVideo();
+    if (!video) return;
     const ScreenLayout& s = screenLayout;
     if (y0 > y1) std::swap(y0, y1);
     const int x = kGraticuleLeft + c;
@@ -63,14 +80,16 @@ void clearRun(int c, int y0, int y1)
     for (int y = y0; y <= y1; ++y) {
         if (columnFlags & s.rowFlags[size_t(y)]) continue;
         const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-        const uint8_t old = pc::peek(seg, at);
-        if (old & bit) pc::poke(seg, at, uint8_t(old & keep));
+        const uint8_t old = video->peek(seg, at);
+        if (old & bit) video->poke(seg, at, uint8_t(old & keep));
     }
 }
 
 // Sets the pixels y0 … y1 of column c in the planes selected.
 void setRun(int c, int y0, int y1)
 {
+    pc::Video* video = sweepVideo();
+    if (!video) return;
     const ScreenLayout& s = screenLayout;
     if (y0 > y1) std::swap(y0, y1);
     const int x = kGraticuleLeft + c;
@@ -79,15 +98,32 @@ void setRun(int c, int y0, int y1)
     const uint8_t bit = s.setMask[size_t(x)];
     for (int y = y0; y <= y1; ++y) {
         const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-        const uint8_t old = pc::peek(seg, at);
-        if (!(old & bit)) pc::poke(seg, at, uint8_t(old | bit));
+        const uint8_t old = video->peek(seg, at);
+        if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
     }
 }
+
+// The old segments to erase and the new ones to draw in one column of one layer, written with the result
+// of erasing every old segment before drawing any new one, but touching each row once where segments
+// overlap: a row of a new segment is set, a row of an old segment only is cleared unless it belongs to
+// the graticule. A steady trace thus costs reads only.
+struct Span {
+    int lo, hi;
+};
+struct PendingColumn {
+    std::array<Span, 4> erase{}; // old segments, lo ≤ hi
+    int erased = 0;
+    std::array<Span, 4> draw{};  // new segments, lo ≤ hi
+    int drawn = 0;
+};
+PendingColumn pendingColumn;
+
+Span ordered(int a, int b) { return a <= b ? Span{a, b} : Span{b, a}; }
 
 void eraseColumn(int trace, int c)
 {
     const ColumnTable& t = traceState.traceY[size_t(trace)];
-    clearRun(c, clampRow(t[size_t(c)]), clampRow(t[size_t(c + 1)]));
+    pendingColumn.erase[size_t(pendingColumn.erased++)] = ordered(clampRow(t[size_t(c)]), clampRow(t[size_t(c + 1)]));
 }
 
 void drawColumn(int trace, int c, int16_t next)
@@ -95,8 +131,47 @@ void drawColumn(int trace, int c, int16_t next)
     TraceState& ts = traceState;
     int16_t& current = ts.currentY[size_t(trace)];
     ts.traceY[size_t(trace)][size_t(c)] = current;
-    setRun(c, current, next);
+    pendingColumn.draw[size_t(pendingColumn.drawn++)] = ordered(current, next);
     current = next;
+}
+
+// Writes the pending segments into column c in the planes selected.
+void flushColumn(int c)
+{
+    PendingColumn& p = pendingColumn;
+    if (p.erased + p.drawn == 0) return;
+    pc::Video* video = sweepVideo();
+    if (video) {
+        const ScreenLayout& s = screenLayout;
+        const int x = kGraticuleLeft + c;
+        const uint16_t seg = s.videoSegment;
+        const uint16_t column = s.columnByte[size_t(x)];
+        const uint8_t bit = s.setMask[size_t(x)];
+        const uint8_t keep = s.clearMask[size_t(x)];
+        const uint8_t columnFlags = s.columnFlags[size_t(c)];
+        auto drawnBefore = [&p](int count, int y) {
+            for (int i = 0; i < count; ++i)
+                if (p.draw[size_t(i)].lo <= y && y <= p.draw[size_t(i)].hi) return true;
+            return false;
+        };
+        for (int e = 0; e < p.erased; ++e) {
+            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y) {
+                if ((columnFlags & s.rowFlags[size_t(y)]) || drawnBefore(p.drawn, y)) continue;
+                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
+                const uint8_t old = video->peek(seg, at);
+                if (old & bit) video->poke(seg, at, uint8_t(old & keep));
+            }
+        }
+        for (int d = 0; d < p.drawn; ++d) {
+            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y) {
+                if (drawnBefore(d, y)) continue;
+                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
+                const uint8_t old = video->peek(seg, at);
+                if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
+            }
+        }
+    }
+    p.erased = p.drawn = 0;
 }
 
 // Row of a trace in column c: its channel's scaling, or for the sum the two channels' rows added about
@@ -108,9 +183,9 @@ int16_t rowOf(int trace, int c, bool sum)
         const int first = trace == kLive1 ? kLive1 : kReference1;
         const double y = sampleRow(1, ts.columns[size_t(first)][size_t(c)]) +
                          sampleRow(2, ts.columns[size_t(first + 1)][size_t(c)]) - screenLayout.centre;
-        return clampRow(std::lround(y));
+        return clampRow(roundRow(y));
     }
-    return clampRow(std::lround(sampleRow(trace % 2 + 1, ts.columns[size_t(trace)][size_t(c)])));
+    return clampRow(roundRow(sampleRow(trace % 2 + 1, ts.columns[size_t(trace)][size_t(c)])));
 }
 
 void eraseTracesOverScreen(int first, int second)
@@ -119,6 +194,7 @@ void eraseTracesOverScreen(int first, int second)
     for (int c = 1; c <= kLastSweepColumn; ++c) {
         eraseColumn(first, c);
         eraseColumn(second, c);
+        flushColumn(c);
     }
 }
 
@@ -245,29 +321,41 @@ void runSweep(Sweep sweep, bool withReference)
         if (withReference) start(kReference2);
     }
 
-    const bool colour = graphicsState.colourDisplay;
-    for (int c = 1; c <= kLastSweepColumn; ++c) {
-        if (colour) {
-            // Each channel in its own plane: erasing one never touches the other.
+    if (graphicsState.colourDisplay) {
+        // Each channel in its own plane: erasing one never touches the other. The planes take turns every
+        // eight columns (one byte of a row) rather than every column, which spares most plane selections
+        // and keeps the sweep one pass from left to right.
+        constexpr int kColumnsPerTurn = 8;
+        for (int from = 1; from <= kLastSweepColumn; from += kColumnsPerTurn) {
+            const int to = std::min(from + kColumnsPerTurn - 1, kLastSweepColumn);
             if (sweep.channel1) {
                 selectChannel1Plane();
-                eraseColumn(kLive1, c);
-                eraseColumn(kReference1, c);
-                sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
+                for (int c = from; c <= to; ++c) {
+                    eraseColumn(kLive1, c);
+                    eraseColumn(kReference1, c);
+                    sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
+                    flushColumn(c);
+                }
             }
             if (sweep.channel2) {
                 selectChannel2Plane();
-                eraseColumn(kLive2, c);
-                eraseColumn(kReference2, c);
-                sweepGroup(kLive2, kReference2, c, withReference, false);
+                for (int c = from; c <= to; ++c) {
+                    eraseColumn(kLive2, c);
+                    eraseColumn(kReference2, c);
+                    sweepGroup(kLive2, kReference2, c, withReference, false);
+                    flushColumn(c);
+                }
             }
-        } else {
+        }
+    } else {
+        for (int c = 1; c <= kLastSweepColumn; ++c) {
             // One layer for everything: erase every old segment of the column before drawing any new one,
             // so that one channel's erase cannot cut the other's new segment.
             if (sweep.channel1) eraseColumn(kLive1, c), eraseColumn(kReference1, c);
             if (sweep.channel2) eraseColumn(kLive2, c), eraseColumn(kReference2, c);
             if (sweep.channel1) sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
             if (sweep.channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
+            flushColumn(c);
         }
     }
     for (int t = 0; t < 4; ++t) {
@@ -435,7 +523,7 @@ void magnify(const SourceBlock& s, int m, int w, ColumnTable& columns)
 double sampleRow(int channel, int value)
 {
     const size_t c = size_t(channel - 1);
-    return (8.0 * value - 16384.0) / traceState.traceScale[c] + traceState.traceBase[c];
+    return (8.0 * value - 16384.0) * traceState.rowStep[c] + traceState.traceBase[c];
 }
 
 void computeChannelScaling(const DeviceRecord& record, bool spectrum)
@@ -449,6 +537,7 @@ void computeChannelScaling(const DeviceRecord& record, bool spectrum)
         const double shift = onBottom ? p + s.height / 2 : p;
         traceState.traceBase[size_t(ch - 1)] = s.centre + shift * magnifier;
         traceState.traceScale[size_t(ch - 1)] = -32768.0 / (s.height * g);
+        traceState.rowStep[size_t(ch - 1)] = -(s.height * g) / 32768.0;
     }
 }
 
@@ -593,15 +682,18 @@ void rollStep(bool hideMouse)
         if (withReference) eraseColumn(kReference2, c);
         if (channel1) sweepGroup(kLive1, kReference1, c, withReference, sum);
         if (channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
+        flushColumn(c);
     } else {
         selectChannel1Plane();
         eraseColumn(kLive1, c);
         if (withReference) eraseColumn(kReference1, c);
         if (channel1) sweepGroup(kLive1, kReference1, c, withReference, sum);
+        flushColumn(c);
         selectChannel2Plane();
         eraseColumn(kLive2, c);
         if (withReference) eraseColumn(kReference2, c);
         if (channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
+        flushColumn(c);
     }
 
     ts.sweepColumn = int16_t(c + 1);

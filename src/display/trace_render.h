@@ -22,6 +22,7 @@ struct TraceState {
     std::array<ColumnTable, 4> traceY{};     // y where each drawn trace entered column c (X-Y: x and y of the points)
     std::array<double, 2> traceBase{};       // per channel: y of the zero code after position and gain
     std::array<double, 2> traceScale{};      // per channel: sample units per pixel, negative for an upright trace
+    std::array<double, 2> rowStep{};         // per channel: 1 / traceScale, pixels per sample unit
     std::array<int16_t, 4> currentY{};       // per trace: the y the next column starts from
     bool channel1Drawn = false;              // traces 1 and 3 are on the graticule
     bool channel2Drawn = false;              // traces 2 and 4 are on the graticule
