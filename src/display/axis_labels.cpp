@@ -64,9 +64,10 @@ void drawChannelColumn(const ChannelLabels& labels, int x, bool decibel)
     const int width = std::abs(largest / labels.perDivision) > 10 ? 6 : 5;
     for (int k = -4; k <= 4; ++k) {
         const double v = (labels.centre + k * labels.perDivision) * scale;
-        std::string text = v >= 0 ? " " + trimmed(v, 0, 3) : trimmed(v, 0, 3);
+        std::string text = trimmed(v, 0, 3);
+        if (v >= 0) text.insert(text.begin(), ' ');
         text.resize(std::min<size_t>(text.size(), size_t(width)));
-        if (width == 5) text = " " + text;
+        if (width == 5) text.insert(text.begin(), ' ');
         writeLabel(pc::leftText, pc::centreText, x, s.centre - s.division * k, text);
     }
     unit.resize(5, ' ');
@@ -162,7 +163,7 @@ Readout formatReadout(double value)
         r.prefix = 'm';
     }
     r.text = trimmed(v, 4, 3);
-    if (v >= 0) r.text = " " + r.text;
+    if (v >= 0) r.text.insert(r.text.begin(), ' ');
     r.text.resize(std::min<size_t>(r.text.size(), 6));
     return r;
 }
@@ -187,14 +188,14 @@ ChannelLabels channelLabels(const DeviceRecord& record, int channel)
     l.unit = record.unitText[channel].text();
     if (DeviceKind(shared.currentDevice) == DeviceKind::Spectrum) {
         if (record.spectrumDecibel[channel]) {
-            l.unit = "dB";
+            l.unit.assign("dB");
             l.perDivision = 5 / g;
             // The logarithm needs a positive UNITS/VOLT; zero or a negative factor reads as 1 (0 dB).
             const double unitsDb = u > 0 ? 20 * std::log10(u) : 0.0;
             const double rangeDb = R > 0 ? 20 * std::log10(R) : 0.0;
             l.centre = unitsDb + o + rangeDb - 20 + (p / half) * 4 * l.perDivision * magnifier(g);
         } else {
-            l.unit = "V";
+            l.unit.assign(1, 'V');
             l.perDivision = u * (R / 8) / g;
             l.centre = o + (p / half) * 4 * l.perDivision * magnifier(g) + 4 * l.perDivision * magnifier(g);
         }
