@@ -49,8 +49,12 @@ inline constexpr uint8_t kPresenceByte = 0xAA;
 
 // How the words relate to the unit's analogue parts. The front end takes its imperfections from these same
 // words, so a program that applies them as intended measures exactly:
-// - gain word (16-bit word converter, output a): the range's amplifier has the raw gain kGainUnity / gain; the
-//   word scales it by gain / kGainUnity, so rangeValue[r] volts drive the converter from 2048 to full scale.
+// - gain word (16-bit word converter, output a): sets the gain of the amplifier behind the relays, in proportion
+//   to the word. Ranges that share relays and register-34 path differ only by it: range r's nominal word is
+//   kGainUnity x (largest range of the group) / rangeValue[r], and the front end takes the member whose nominal
+//   word lies nearest. The unit's word for r is the one with which rangeValue[r] volts drive the converter
+//   from 2048 to full scale; any other word scales the gain by word / unit word.
+// - trim bytes of the special inputs also tell the ranges of one divider group apart (nearest pair wins).
 // - trim bytes: 128 is neutral; the path's converter zero sits (128 - trim) / 8 conversion steps off and the
 //   trim moves it back by (trim - 128) / 8 steps. Trim B and the first byte belong to the first converter of a
 //   channel or input, trim C and the second byte to the second.
