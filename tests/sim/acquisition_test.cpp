@@ -347,4 +347,35 @@ TEST(Kv520Acquisition, InterleavedConvertersFillTheGapsOfEachOther)
     }
 }
 
+TEST(Kv520Acquisition, ForcedAfterALongFastWaitHoldsTheLatestSamples)
+{
+    // Half a second at 50 MHz without a trigger: what the program reads is the signal up to the force.
+    sim::Kv520Options options;
+    options.input[0] = parsed("sine:1000:1");
+    PcSide pc(true, options);
+    programBothInputs(pc);
+    programPostCount(pc, 510);
+    programTimebase(pc, 50e6);
+    programComparator(pc, 1, 255, 1, 0);
+    programTrigger(pc, 0, 1);
+    arm(pc);
+    const double armed = pc.clock.nowUs() * 1e-6;
+    for (int poll = 0; poll < 10; ++poll) {
+        pc.clock.advanceUs(50000);
+        ASSERT_FALSE(finished(pc));
+    }
+    pc.writeRegister(41, 3);
+    ASSERT_TRUE(waitFinished(pc, 0.01, 1));
+    Record rec = readChannel(pc, 1, 510, 505, 1, false);
+    EXPECT_TRUE(rec.aligned);
+    const int64_t trigger = pc.kv().acquisition().triggerIndex();
+    EXPECT_GT(trigger, 24000000);
+    // The sample times are those of the run's own clock from the arm on, to within the arm's microsecond.
+    for (int k = -500; k <= 500; k += 25) {
+        const double t = armed + static_cast<double>(trigger + k) / 50e6;
+        const double expected = (2048 + 2048 * sim::sourceVolts(options.input[0], t, false) / 2) / 16;
+        EXPECT_NEAR(rec.value(k) >> 4, expected, 1.0) << "position " << k;
+    }
+}
+
 } // namespace
