@@ -10,6 +10,18 @@
 
 namespace sim {
 
+// How a record lines up, seen from the instrument:
+// - Arming (36: 7Eh then 20h) clears the address counter and the wrap flag; 61 := AEh starts writing sample n
+//   of the run at address n mod 65536, taken at arm time + n sample periods.
+// - The trigger sample T is the first sample that meets the comparator (or, forced, the next sample after
+//   the write of 3 into register 41; automatic and free runs: sample 0). The run stops when the counter reaches
+//   T + post-trigger count + latency (triggerLatency); the wrap flag tells whether it passed 65535.
+// - Read preparation (36: 86 then 2) and positioning preparation (86 then 0) load the counter with FFFFh. A
+//   positioning run (61: A1h, A3h) counts without writing until the counter is one past the post-trigger
+//   register. Every read clock advances the counter and then shows the sample at the new address.
+// So the reads the program's alignment table issues leave the counter at start + span, and position 0 of the
+// record it builds holds sample T.
+
 // Registers of the trigger logic.
 namespace triggerReg {
 inline constexpr int mode = 41;          // 3: trigger at once (written during a run: forced; held at the start: automatic)

@@ -94,9 +94,12 @@ inline constexpr uint8_t kCommandPreparePosition = 0;
 inline constexpr uint8_t kCommandArm = 0x7E;       // 126 then 32: counter := 0, wrap flag cleared
 inline constexpr uint8_t kCommandArmEnd = 0x20;
 
+// The whole instrument. Everything it shows is a function of the clock: a run takes its real duration and its
+// samples are computed when the program looks (status, address counter, bulk read).
 class Kv520 final : public pc::ParallelPeripheral {
 public:
-    // The host builds the model on its clock and plugs it into a port: port.plug(&model).
+    // The host builds the model on its clock and plugs it into a port: port.plug(&model). Input sources come
+    // with the options (parseSource turns a --ch1/--ch2 text into one) or later through setSource.
     explicit Kv520(const pc::Clock& clock, const Kv520Options& options = {});
 
     void dataLines(uint8_t levels) override;
