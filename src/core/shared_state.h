@@ -2,10 +2,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
 struct DeviceRecord;
+
+// The port base kept in the program image behind the installation marker (instrument link).
+uint16_t builtInInstrumentPort();
 
 // Device kinds, as stored in records and files.
 enum class DeviceKind : int16_t { Live = 1, Hold = 2, Spectrum = 3, Volt = 4, Trans = 5 };
@@ -17,7 +21,7 @@ struct SharedState {
     bool autoDiskOnStart = false;             // command line "START": begin automatic disk writing at once
     int16_t selectedItem = 1;                 // selected key of the on-screen key panel, 1-based
     bool keypadToggle = true;                 // which handler receives numeric-keypad digits
-    uint16_t instrumentPort = 0x378;          // base I/O address of the instrument's parallel port
+    uint16_t instrumentPort = builtInInstrumentPort(); // base I/O address of the instrument's parallel port
     bool slowIo = false;                      // repeat every link port access 10 times
     int32_t tickCount = 0;                    // timer ticks (about 18.2 per second), kept by the 1Ch hook
     int32_t tickCount2 = 0;                   // second tick counter, reset and read by acquisition waits
@@ -25,6 +29,8 @@ struct SharedState {
     bool printScreenRequested = false;        // filed by the print-screen hook, served by the next input poll
     int16_t exitMessage = 0;                  // 0 none, 1 out of memory, 2 no graphics device, 3 driver error
     int16_t dataFileFormat = 1;               // data-file format: 1 or 2
+    int16_t previousDevice = 0;               // device whose screen is shown; 0 or -1: none, the next switch builds all
+    std::string commandLineDataFile;          // command line parameter 4: data file for auto-disk writing on START
 };
 
 extern SharedState shared;

@@ -1,8 +1,26 @@
 // kv520: chooses the front end, the instrument and the drives, then runs the program.
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/run.h"
 
 int main(int argc, char** argv)
 {
-    std::puts("kv520 " KV_VERSION);
-    return 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    host::ParseResult parsed = host::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "kv520: " << parsed.error << "\n";
+        return 2;
+    }
+    if (parsed.options.showHelp) {
+        std::cout << host::usageText();
+        return 0;
+    }
+    if (parsed.options.showVersion) {
+        std::cout << "kv520 " KV_VERSION "\n";
+        return 0;
+    }
+    return host::runProgram(parsed.options);
 }

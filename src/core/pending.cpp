@@ -1,0 +1,74 @@
+// Stand-ins for the entry points of parts still to be built.
+#include "core/pending.h"
+
+#include <string>
+
+
+namespace kv {
+
+PendingState pending;
+
+namespace {
+void note(std::string_view name)
+{
+    if (pending.onCall) pending.onCall(name);
+}
+} // namespace
+
+void buildLabelTables() { note("buildLabelTables"); }
+void resetMeasurementGlobals() { note("resetMeasurementGlobals"); }
+void acquireLive() { note("acquireLive"); }
+void acquireHold() { note("acquireHold"); }
+void voltStep(int) { note("voltStep"); }
+
+void resetDisplayGlobals() { note("resetDisplayGlobals"); }
+void resetTraceBuffers() { note("resetTraceBuffers"); }
+void refreshTraces() { note("refreshTraces"); }
+void refreshMeter() { note("refreshMeter"); }
+void toggleCrosshair() { note("toggleCrosshair"); }
+MeterPanelBounds meterPanelBounds()
+{
+    // No VOLT screen yet: an empty panel, which no cursor position lies over.
+    note("meterPanelBounds");
+    return {};
+}
+
+void drawKeyPanel(const DeviceRecord&) { note("drawKeyPanel"); }
+void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
+{
+    note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));
+}
+int panelKeyAt(const DeviceRecord&, const MouseSample&)
+{
+    note("panelKeyAt");
+    return 0;
+}
+int moveKeySelection(const DeviceRecord&, int, int key)
+{
+    note("moveKeySelection");
+    return key;
+}
+
+void dispatchKey() { note("dispatchKey"); }
+void switchDevice(bool, bool) { note("switchDevice"); }
+void forgetKeyPanel() { note("forgetKeyPanel"); }
+void updateStateLabels(const DeviceRecord&) { note("updateStateLabels"); }
+void runAutoDiskWriting(bool) { note("runAutoDiskWriting"); }
+
+void runSpectrum(int) { note("runSpectrum"); }
+void transientStep() { note("transientStep"); }
+
+void loadStartupSettings() { note("loadStartupSettings"); }
+void saveStartupSettings() { note("saveStartupSettings"); }
+std::string defaultDirectory(int) { return ""; }
+bool restoreSettingsFile(std::string_view)
+{
+    note("restoreSettingsFile");
+    return false;
+}
+void resetSettingsDirectory() { note("resetSettingsDirectory"); }
+
+void probePrinterPorts() { note("probePrinterPorts"); }
+void printScreen() { note("printScreen"); }
+
+} // namespace kv

@@ -1,0 +1,229 @@
+// Wiring of one run: clock, machine, drives, printers, adapter, mouse, instrument, front end.
+#include "host/run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "core/startup.h"
+#include "host/headless.h"
+#include "host/png.h"
+#include "host/ppdev_port.h"
+#include "host/script.h"
+#include "host/sinks.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+#include "sim/kv520.h"
+#ifdef KV_HAVE_SDL
+#include "host/window.h"
+#endif
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> gHeadlessSignal{false};
+void onHeadlessSignal(int) { gHeadlessSignal = true; }
+
+const std::map<std::string, pc::Adapter> kAdapters = {
+    {"vga", pc::Adapter::vga},         {"ega", pc::Adapter::ega},          {"ega64", pc::Adapter::ega64},
+    {"egamono", pc::Adapter::egaMono}, {"hercules", pc::Adapter::hercules}, {"cga", pc::Adapter::cga},
+    {"mcga", pc::Adapter::mcga},       {"pc3270", pc::Adapter::pc3270},    {"att400", pc::Adapter::att400},
+    {"ibm8514", pc::Adapter::ibm8514},
+};
+
+// The headless host with the signal check a terminal user expects from Ctrl+C.
+class HeadlessRun final : public pc::HostLink {
+public:
+    HeadlessRun(HeadlessHost& script) : script_(script) {}
+    void pump() override
+    {
+        if (gHeadlessSignal.exchange(false)) pc::requestClose();
+        script_.pump();
+    }
+
+private:
+    HeadlessHost& script_;
+};
+
+std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view text)
+{
+    static const char* kH[] = {"left", "centre", "right"};
+    static const char* kV[] = {"bottom", "centre", "top"};
+    return std::to_string(x) + " " + std::to_string(y) + " " + kH[h % 3] + "-" + kV[v % 3] + " " +
+           std::to_string(colour) + " " + pc::cp437ToUtf8(text);
+}
+
+} // namespace
+
+int runProgram(const Options& o)
+{
+    std::unique_ptr<pc::Clock> clock;
+    if (o.headless) clock = std::make_unique<pc::VirtualClock>();
+    else clock = std::make_unique<pc::RealClock>();
+
+    Script script;
+    if (o.headless) {
+        if (o.scriptPath.empty()) {
+            script = parseScript("");
+        } else {
+            script = loadScript(o.scriptPath);
+            if (!script.error.empty()) {
+                std::cerr << "kv520: " << o.scriptPath << ": " << script.error << "\n";
+                return 2;
+            }
+        }
+    }
+
+    pc::Machine m(*clock);
+    for (uint16_t base : {0x3BC, 0x378, 0x278}) m.addParallelPort(base);
+    m.text.sink = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
+
+    // Drives: C: is the data home unless the user maps it; the program directory lives on it.
+    auto dos = std::make_shared<pc::Dos>(*clock);
+    std::map<char, std::string> drives = o.drives;
+    if (!drives.count('C')) drives['C'] = defaultDataHome() + "/C";
+    for (auto& [letter, dir] : drives) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir)) {
+            std::cerr << "kv520: drive " << letter << ": directory " << dir << " cannot be created\n";
+            return 2;
+        }
+        dos->mapDrive(letter, dir);
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(drives['C']) / "KV520", ec);
+    dos->setCurrentDrive('C');
+    dos->changeDirectory("C:\\KV520");
+    dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);
+    if (!o.headless) dos->setEpoch(pc::Dos::hostLocalTime());
+
+    std::map<std::string, std::string> printers = o.printers;
+    if (!printers.count("LPT1")) printers["LPT1"] = "file:" + defaultDataHome() + "/lpt1.prn";
+    std::vector<std::unique_ptr<PrinterOutput>> printerOutputs;
+    for (auto& [device, sink] : printers) {
+        printerOutputs.push_back(std::make_unique<PrinterOutput>(sink));
+        PrinterOutput* out = printerOutputs.back().get();
+        dos->setPrinter(device, [out](const uint8_t* b, size_t n) { return out->write(b, n); });
+    }
+    m.dos = dos;
+
+    pc::Video& video = pc::installVideo(m, kAdapters.at(o.adapter));
+    pc::installMouse(m, 3);
+
+    std::unique_ptr<std::ofstream> textLog;
+    if (!o.textLogPath.empty()) {
+        textLog = std::make_unique<std::ofstream>(o.textLogPath, std::ios::app);
+        if (!*textLog) {
+            std::cerr << "kv520: cannot write text log " << o.textLogPath << "\n";
+            return 2;
+        }
+        video.textObserver = [&textLog](int x, int y, int h, int v, int colour, std::string_view text) {
+            *textLog << textLogLine(x, y, h, v, colour, text) << "\n";
+        };
+    }
+
+    std::unique_ptr<PortTrace> trace;
+    if (!o.tracePortsPath.empty()) {
+        std::string err;
+        trace = PortTrace::open(o.tracePortsPath, err);
+        if (!trace) {
+            std::cerr << "kv520: " << err << "\n";
+            return 2;
+        }
+        m.bus.setObserver([&trace](const pc::PortAccess& a) { trace->record(a); });
+    }
+
+    std::unique_ptr<sim::Kv520> instrument;
+    std::unique_ptr<PpdevPort> realPort;
+    switch (o.instrument) {
+    case InstrumentKind::Simulator: {
+        pc::ParallelPort* port = m.parallelPort(o.instrumentBase);
+        if (!port) port = &m.addParallelPort(o.instrumentBase);
+        instrument = std::make_unique<sim::Kv520>(*clock);
+        port->plug(instrument.get());
+        break;
+    }
+    case InstrumentKind::None: break;
+    case InstrumentKind::Ppdev: {
+        realPort = std::make_unique<PpdevPort>(o.instrumentBase);
+        std::string err = realPort->open(o.ppdevPath);
+        if (!err.empty()) {
+            std::cerr << "kv520: " << err << "\n";
+            return 2;
+        }
+        // The real port stands where the PC's own port at that address would be.
+        m.bus.attach(o.instrumentBase, uint16_t(o.instrumentBase + 2), realPort.get());
+        break;
+    }
+    }
+
+    pc::install(&m);
+    int exitCode = 0;
+    auto program = [&exitCode] {
+        try {
+            kv::programEntry();
+        } catch (const pc::ProgramEnded& e) {
+            exitCode = e.exitCode;
+        }
+    };
+
+    int status = 0;
+    if (o.headless) {
+        HeadlessActions actions;
+        actions.mouseMove = [&m](int x, int y) { m.mouse->moveTo(x, y); };
+        actions.mouseButton = [&m](MouseButton b, bool down) {
+            int n = b == MouseButton::Left ? pc::leftButton : b == MouseButton::Right ? pc::rightButton : pc::middleButton;
+            if (down) m.mouse->press(n);
+            else m.mouse->release(n);
+        };
+        actions.screenshot = [&video](const std::string& path) -> std::string {
+            pc::Frame frame;
+            video.present(frame);
+            std::error_code e;
+            fs::path parent = fs::path(path).parent_path();
+            if (!parent.empty()) fs::create_directories(parent, e);
+            return writePng(path, frame.width, frame.height, frame.pixels) ? "" : "cannot write " + path;
+        };
+        actions.mark = [&trace](const std::string& text) {
+            if (trace) trace->mark(text);
+        };
+        HeadlessHost headless(m, std::move(script), std::move(actions));
+        HeadlessRun link(headless);
+        m.host = &link;
+        std::signal(SIGINT, onHeadlessSignal);
+        std::signal(SIGTERM, onHeadlessSignal);
+        program();
+        m.host = nullptr;
+        if (!headless.error().empty()) {
+            std::cerr << "kv520: " << o.scriptPath << ": " << headless.error() << "\n";
+            status = 2;
+        }
+    } else {
+#ifdef KV_HAVE_SDL
+        WindowConfig config{o.scale, o.fullscreen, o.screenshotDir};
+        std::string err;
+        if (!runWindow(m, config, program, err)) {
+            std::cerr << "kv520: " << err << "\n";
+            status = 2;
+        }
+#else
+        std::cerr << "kv520: built without a window; run with --headless --script FILE\n";
+        status = 2;
+#endif
+    }
+    pc::install(nullptr);
+    m.bus.setObserver({});
+    return status != 0 ? status : exitCode;
+}
+
+} // namespace host

@@ -1,0 +1,172 @@
+// One pass of the main loop for each device and state: what it measures, labels and redraws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/device_defaults.h"
+#include "core/main_loop.h"
+#include "core/pending.h"
+#include "core/program_memory.h"
+#include "core/record_access.h"
+#include "support/program_machine.h"
+#include "ui/input.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct MainLoopTest : ::testing::Test {
+    kvtest::ProgramMachine pc;
+    Calls calls;
+    std::function<void(std::string_view)> extra; // runs after a call is recorded
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(kv::allocateProgramMemory());
+        kv::loadDefaults();
+        kv::pending.onCall = [this](std::string_view name) {
+            calls.emplace_back(name);
+            if (extra) extra(name);
+        };
+    }
+    kv::DeviceRecord& device(int16_t d)
+    {
+        kv::shared.currentDevice = d;
+        return kv::currentRecord();
+    }
+    Calls pass()
+    {
+        calls.clear();
+        kv::mainLoopPass();
+        return calls;
+    }
+};
+
+TEST_F(MainLoopTest, EachDeviceTakesItsStep)
+{
+    struct Case {
+        const char* what;
+        int16_t device;
+        uint8_t frozen;
+        int16_t menuLayout;
+        bool start;
+        uint8_t autoDisk;
+        Calls expected;
+    } cases[] = {
+        {"LIVE running", 1, 0, 2, false, 0, {"acquireLive", "refreshTraces"}},
+        {"LIVE frozen", 1, 1, 2, false, 0, {}},
+        {"LIVE frozen, start", 1, 1, 2, true, 0,
+         {"writeKeyLabel 2 MEASURE   ", "acquireLive", "writeKeyLabel 2 ONE SHOT  ", "refreshTraces"}},
+        {"HOLD without start", 2, 0, 2, false, 0, {}},
+        {"HOLD start, advanced menu", 2, 0, 2, true, 0,
+         {"writeKeyLabel 1 MEASURE   ", "acquireHold", "writeKeyLabel 1 ONE SHOT  ", "refreshTraces"}},
+        {"HOLD start, simple menu", 2, 0, 1, true, 0,
+         {"writeKeyLabel 2 STOP MEASUREMENT ", "acquireHold", "writeKeyLabel 2 START MEASUREMENT",
+          "refreshTraces"}},
+        {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
+        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"runAutoDiskWriting"}},
+        {"SPECTRUM running", 3, 0, 2, false, 0, {"runSpectrum", "updateStateLabels"}},
+        {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
+        {"SPECTRUM frozen, start", 3, 1, 2, true, 0, {"runSpectrum", "updateStateLabels"}},
+        {"VOLT running", 4, 0, 2, false, 0, {"voltStep", "refreshMeter"}},
+        {"VOLT frozen", 4, 1, 2, false, 0, {}},
+        {"VOLT frozen, start", 4, 1, 2, true, 0,
+         {"writeKeyLabel 2 MEASURE   ", "voltStep", "refreshMeter", "voltStep",
+          "refreshMeter", "voltStep", "refreshMeter", "writeKeyLabel 2 ONE SHOT  "}},
+        {"TRANS simple menu running", 5, 0, 1, false, 0, {"transientStep"}},
+        {"TRANS simple menu stopped", 5, 1, 1, true, 0, {}},
+        {"TRANS advanced menu", 5, 0, 2, false, 0, {}},
+        {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
+    };
+    for (const auto& c : cases) {
+        kv::DeviceRecord& r = device(c.device);
+        r.frozen = c.frozen;
+        r.menuLayout = c.menuLayout;
+        r.autoDiskWriting = c.autoDisk;
+        r.shownFileName.assign("OLD.DAT");
+        kv::shared.startRequested = c.start;
+        EXPECT_EQ(pass(), c.expected) << c.what;
+        bool measured = !c.expected.empty() && !c.autoDisk;
+        if (measured && c.device != 5 && c.device != 4) {
+            EXPECT_TRUE(r.shownFileName.empty()) << c.what << ": a new record replaces the file on screen";
+        }
+        if (measured && c.start) {
+            EXPECT_FALSE(kv::shared.startRequested) << c.what << ": the request is served once";
+        }
+        if (!measured && c.start && !c.autoDisk) {
+            EXPECT_TRUE(kv::shared.startRequested) << c.what;
+        }
+    }
+}
+
+TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
+{
+    kv::DeviceRecord& live = device(1);
+    live.frozen = 0;
+    // A key typed during the acquisition: no redraw, so the key is served first, by the next pass.
+    extra = [this](std::string_view name) {
+        if (name == "acquireLive") pc.machine.keyboard.push({'x', 0x2D});
+    };
+    EXPECT_EQ(pass(), (Calls{"acquireLive"}));
+    extra = nullptr;
+    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
+    EXPECT_EQ(kv::inputState.key, 'x');
+    // A key that arrives after the poll found none: the running device does not start its step.
+    for (int16_t d : {1, 3, 4}) {
+        device(d).frozen = 0;
+        int pumps = 0;
+        pc.host.onPump = [&] {
+            if (++pumps == 2) pc.machine.keyboard.push({'y', 0x15});
+        };
+        EXPECT_EQ(pass(), (Calls{})) << d;
+        pc.host.onPump = nullptr;
+        EXPECT_EQ(pass(), (Calls{"dispatchKey"})) << d;
+    }
+}
+
+TEST_F(MainLoopTest, AKeyFromThePollGoesToTheDispatchInsteadOfAStep)
+{
+    device(1).frozen = 0;
+    pc.machine.keyboard.push({13, 0x1C});
+    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
+}
+
+TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)
+{
+    struct Case {
+        const char* what;
+        int16_t ch2InputMode;
+        int16_t range2;
+        uint8_t over2;
+        bool instrumentMovesRange; // the VOLT step auto-ranges as the acquisition does
+        int expectedSteps;
+    } cases[] = {
+        {"already at 12 with over-range", 1, 12, 1, true, 3},
+        {"10 up to 12 within one repeat", 1, 10, 1, true, 3},
+        {"5 up to 12 takes three repeats", 1, 5, 1, true, 9},
+        {"ohm input at its top 9 keeps over-range", 3, 9, 1, true, 3},
+        {"flags that never change the range end after ten repeats", 1, 5, 1, false, 30},
+    };
+    for (const auto& c : cases) {
+        kv::DeviceRecord& r = device(4);
+        r.frozen = 1;
+        r.autoRange[1] = 0;
+        r.autoRange[2] = 1;
+        r.ch2InputMode = c.ch2InputMode;
+        r.range[2] = c.range2;
+        r.overRange[2] = c.over2;
+        kv::shared.startRequested = true;
+        int steps = 0;
+        extra = [&](std::string_view name) {
+            if (name != "voltStep") return;
+            ++steps;
+            if (c.instrumentMovesRange) kv::autoRangeStep(r);
+        };
+        pass();
+        EXPECT_EQ(steps, c.expectedSteps) << c.what;
+        EXPECT_EQ(calls.back(), "writeKeyLabel 2 ONE SHOT  ") << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// Start-up order, the command line, the interrupt hooks and the exit procedure on every way out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/device_defaults.h"
+#include "core/pending.h"
+#include "core/program_memory.h"
+#include "core/record_access.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "instrument/detection.h"
+#include "platform/graph.h"
+#include "platform/video.h"
+#include "support/program_machine.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+int gOtherTicks = 0;
+void otherTimerHandler() { ++gOtherTicks; }
+int gOtherPrints = 0;
+void otherPrintScreenHandler() { ++gOtherPrints; }
+int gPreviousExitRuns = 0;
+void previousExitProc() { ++gPreviousExitRuns; }
+
+struct StartupTest : ::testing::Test {
+    kvtest::ProgramMachine pc;
+    Calls calls;
+    std::function<void(std::string_view)> extra; // runs after a call is recorded
+    std::function<void()> atPoll;                // runs at every input poll (before it is counted)
+    bool inMainLoop = false;
+    int polls = 0;
+    int pollsBeforeClose = 1; // the host closes the program at this poll
+    int exitCode = -1;
+
+    void SetUp() override
+    {
+        gOtherTicks = gOtherPrints = gPreviousExitRuns = 0;
+        pc.machine.ending = false; // a machine reused for another run starts afresh
+        pc.machine.closeRequested = false;
+        pc::setVector(0x1C, otherTimerHandler);
+        pc::setVector(0x05, otherPrintScreenHandler);
+        pc::setExitProc(previousExitProc);
+        pc.dos().makeDirectory("\\KV520");
+        pc.dos().changeDirectory("\\KV520");
+        kv::pending.onCall = [this](std::string_view name) {
+            calls.emplace_back(name);
+            if (name == "switchDevice") inMainLoop = true; // the last step before the loop
+            if (extra) extra(name);
+        };
+        // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
+        pc.host.onPump = [this] {
+            if (!inMainLoop) return;
+            if (atPoll) atPoll();
+            if (++polls == pollsBeforeClose) pc::requestClose();
+            if (polls > 1000) {
+                ADD_FAILURE() << "the program did not end";
+                throw pc::ProgramEnded{99};
+            }
+        };
+    }
+    void run()
+    {
+        try {
+            kv::programEntry();
+        } catch (const pc::ProgramEnded& end) {
+            exitCode = end.exitCode;
+        }
+    }
+    int count(const char* name) const { return int(std::count(calls.begin(), calls.end(), name)); }
+    std::string currentDirectory()
+    {
+        std::string d;
+        pc.dos().getCurrentDirectory(0, d);
+        return d;
+    }
+};
+
+TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
+{
+    int labelBuilds = 0;
+    std::vector<std::string> texts; // what the graphics library has drawn so far
+    pc.machine.video->textObserver = [&texts](int, int, int, int, int, std::string_view t) { texts.emplace_back(t); };
+    extra = [this, &labelBuilds, &texts](std::string_view name) {
+        if (name == "probePrinterPorts") {
+            EXPECT_TRUE(texts.empty()) << "nothing drawn before the start-up screen";
+        }
+        if (name == "buildLabelTables" && labelBuilds == 0) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
+                << "the start-up screen is up before the label tables are built";
+        }
+        if (name == "buildLabelTables") {
+            // detection runs between the two builds and reports on the start-up screen's message row
+            EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
+        }
+        if (name != "switchDevice") return;
+        EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
+        EXPECT_EQ(kv::shared.previousDevice, -1);
+        EXPECT_EQ(kv::shared.selectedItem, 1);
+        for (int d = 1; d <= 5; ++d) EXPECT_EQ(kv::shared.recordOf[size_t(d)]->menuLayout, 2) << d;
+        EXPECT_EQ(pc::getVector(0x1C), kv::timerTickHandler);
+        EXPECT_EQ(pc::getVector(0x05), kv::printScreenHandler);
+    };
+    run();
+    const Calls expected = {
+        "loadStartupSettings", "probePrinterPorts",
+        "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
+        "buildLabelTables", "forgetKeyPanel", "drawKeyPanel",
+        "resetSettingsDirectory", "switchDevice",
+        "saveStartupSettings", // the exit procedure
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(labelBuilds, 2);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(pc.machine.video->graphicsActive()) << "the exit procedure left graphics";
+    EXPECT_EQ(kv::startup.startDirectory, "C:\\KV520");
+}
+
+TEST_F(StartupTest, CommandLineChoosesTheStartDeviceAndTheStartRequest)
+{
+    struct Case {
+        std::vector<std::string> parameters;
+        int16_t device;
+        bool start;
+        std::string dataFile;
+    } cases[] = {
+        {{"volt", "hold"}, 4, false, ""},
+        {{"hold", "volt"}, 2, false, ""},
+        {{"nothing", "Spectrum"}, 3, false, ""},
+        {{"", "TRANS"}, 5, false, ""},
+        {{}, 1, false, ""},
+        {{"Live", "x", "start", "C:\\RUN\\R"}, 1, true, "C:\\RUN\\R"},
+        {{"hold", "x", "START"}, 2, true, "DATA_1"}, // no data file: the HOLD data directory and DATA_1
+        {{"hold", "x", "STOP", "file"}, 2, false, ""},
+    };
+    ASSERT_TRUE(kv::allocateProgramMemory());
+    for (const auto& c : cases) {
+        kv::shared = kv::SharedState{};
+        kv::shared.recordOf = {nullptr, kv::memory.deviceRecords[0].get(), kv::memory.deviceRecords[1].get(),
+                               kv::memory.deviceRecords[2].get(), kv::memory.deviceRecords[3].get(),
+                               kv::memory.deviceRecords[4].get()};
+        pc.commandLine(c.parameters);
+        kv::loadDefaults();
+        std::string what = c.parameters.empty() ? "(none)" : c.parameters[0];
+        EXPECT_EQ(kv::shared.currentDevice, c.device) << what;
+        EXPECT_EQ(kv::shared.startRequested, c.start) << what;
+        EXPECT_EQ(kv::shared.autoDiskOnStart, c.start) << what;
+        EXPECT_EQ(kv::shared.commandLineDataFile, c.dataFile) << what;
+    }
+}
+
+TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
+{
+    pc.commandLine({"LIVE", "anything", "start", "whatever"});
+    // As if the start-up settings had left LIVE frozen.
+    extra = [](std::string_view name) {
+        if (name == "switchDevice") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+    };
+    pollsBeforeClose = 4;
+    run();
+    EXPECT_EQ(count("acquireLive"), 1);
+    auto at = std::find(calls.begin(), calls.end(), "acquireLive");
+    ASSERT_NE(at, calls.end());
+    EXPECT_EQ(*(at - 1), "writeKeyLabel 2 MEASURE   ");
+    EXPECT_EQ(*(at + 1), "writeKeyLabel 2 ONE SHOT  ");
+    EXPECT_EQ(*(at + 2), "refreshTraces");
+    EXPECT_EQ(count("refreshTraces"), 1) << "frozen: later passes measure nothing";
+}
+
+TEST_F(StartupTest, SettingsFilesOnTheCommandLineLoadWithoutChangingTheCurrentDevice)
+{
+    std::FILE* f = std::fopen((pc.driveC / "KV520" / "MY.SET").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    pc.commandLine({"my.set", "volt"});
+    extra = [](std::string_view name) {
+        if (name == "restoreSettingsFile") kv::shared.currentDevice = 2; // the file's saved device
+    };
+    run();
+    EXPECT_EQ(count("restoreSettingsFile"), 1) << "only the parameter that names an existing file";
+    EXPECT_EQ(kv::shared.currentDevice, 4);
+}
+
+TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
+{
+    // With nothing answering, detection leaves the instrument port on the last candidate, 33Ch.
+    pc.machine.addParallelPort(0x33C);
+    for (bool hostClose : {false, true}) {
+        SCOPED_TRACE(hostClose ? "host close" : "halt");
+        kvtest::resetProgramState();
+        SetUp();
+        calls.clear();
+        polls = 0;
+        inMainLoop = false;
+        pollsBeforeClose = hostClose ? 2 : 0;
+        pc::portOut(0x61, 0x31);
+        std::string directoryAtSave;
+        atPoll = [&] {
+            if (polls == 0) {
+                pc::portOut(0x61, 0x33); // a tone left sounding
+                pc.dos().makeDirectory("\\OTHER");
+                pc.dos().changeDirectory("\\OTHER");
+                if (!hostClose) pc::halt(0);
+            }
+        };
+        extra = [&](std::string_view name) {
+            if (name == "saveStartupSettings") directoryAtSave = currentDirectory();
+        };
+        run();
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(pc::getVector(0x1C), otherTimerHandler);
+        EXPECT_EQ(pc::getVector(0x05), otherPrintScreenHandler);
+        EXPECT_EQ(pc::portIn(0x61), 0x31);
+        EXPECT_EQ(pc.machine.speaker.frequencyHz(), 0u);
+        EXPECT_EQ(kv::shared.instrumentPort, 0x33C);
+        EXPECT_EQ(pc::portIn(0x33E) & 0x1F, 0x0D);
+        EXPECT_EQ(currentDirectory(), "KV520");
+        EXPECT_EQ(directoryAtSave, "KV520") << "the definition file is written in the start directory";
+        EXPECT_EQ(count("saveStartupSettings"), 1);
+        EXPECT_EQ(gPreviousExitRuns, 1) << "the exit procedure hands on to the one it replaced";
+        for (auto* r : kv::shared.recordOf) EXPECT_EQ(r, nullptr);
+        EXPECT_EQ(kv::memory.sampleRecords[3], nullptr);
+        EXPECT_TRUE(pc.machine.text.lines().empty());
+    }
+}
+
+TEST_F(StartupTest, ExitMessageIsPrintedAfterGraphicsIsLeft)
+{
+    pc::installVideo(pc.machine, pc::Adapter::vga);
+    struct Case { int16_t code; std::vector<std::string> lines; } cases[] = {
+        {0, {}},
+        {1, {"ERROR: not enough memory, program abort.", "If possible, remove TSR programs."}},
+        {2, {" Activate a graphic device."}},
+        {3, {": Error in graphic device driver."}},
+    };
+    for (const auto& c : cases) {
+        kvtest::resetProgramState();
+        SetUp();
+        calls.clear();
+        polls = 0;
+        inMainLoop = false;
+        int driver = pc::detectDriver, mode = 0;
+        pc::initGraph(driver, mode, "");
+        ASSERT_TRUE(pc.machine.video->graphicsActive());
+        size_t before = pc.machine.text.lines().size();
+        std::vector<bool> graphicsWhenWritten;
+        pc.machine.text.sink = [&](const std::string&) { graphicsWhenWritten.push_back(pc.machine.video->graphicsActive()); };
+        atPoll = [&] {
+            kv::shared.exitMessage = c.code;
+            pc::halt(1);
+        };
+        run();
+        std::vector<std::string> lines(pc.machine.text.lines().begin() + long(before), pc.machine.text.lines().end());
+        EXPECT_EQ(lines, c.lines) << "code " << c.code;
+        EXPECT_EQ(std::count(graphicsWhenWritten.begin(), graphicsWhenWritten.end(), true), 0) << "code " << c.code;
+        EXPECT_FALSE(pc.machine.video->graphicsActive());
+        pc.machine.text.sink = nullptr;
+    }
+}
+
+TEST_F(StartupTest, GraphicsFailureEndsWithItsMessageAndKeepsTheDefinitionFile)
+{
+    pc::installVideo(pc.machine, pc::Adapter::none);
+    run();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(count("saveStartupSettings"), 0) << "nothing was read, so nothing may overwrite the file";
+    EXPECT_EQ(pc.machine.text.lines(), (std::vector<std::string>{" Activate a graphic device."}));
+    EXPECT_EQ(pc::getVector(0x1C), otherTimerHandler);
+    EXPECT_EQ(pc::getVector(0x05), otherPrintScreenHandler);
+}
+
+TEST_F(StartupTest, TimerHookCountsTicksAndPrintScreenHookFilesRequests)
+{
+    int32_t ticks = 0, ticks2 = 0;
+    bool filed = false, filedWhileDisabled = true;
+    atPoll = [&] {
+        int32_t t0 = kv::shared.tickCount, u0 = kv::shared.tickCount2;
+        pc.clock.advanceUs(10'000'000);
+        pc::service();
+        ticks = kv::shared.tickCount - t0;
+        ticks2 = kv::shared.tickCount2 - u0;
+
+        pc::raiseInterrupt(0x05);
+        filed = kv::shared.printScreenRequested;
+        kv::shared.printScreenRequested = false;
+        kv::shared.printScreenEnabled = false;
+        pc::raiseInterrupt(0x05);
+        filedWhileDisabled = kv::shared.printScreenRequested;
+    };
+    run();
+    EXPECT_NEAR(ticks, 182, 1);
+    EXPECT_NEAR(ticks2, 182, 1);
+    EXPECT_TRUE(filed);
+    EXPECT_FALSE(filedWhileDisabled);
+    EXPECT_EQ(gOtherPrints, 0) << "the previous print-screen handler is not called";
+
+    int32_t after = kv::shared.tickCount;
+    pc.clock.advanceUs(1'000'000);
+    pc::service();
+    EXPECT_EQ(kv::shared.tickCount, after) << "after exit the hook is gone";
+    EXPECT_GT(gOtherTicks, 0);
+}
+
+TEST(TimerTick, CountersWrapAt32Bits)
+{
+    kv::shared.tickCount = INT32_MAX;
+    kv::shared.tickCount2 = -1;
+    kv::timerTickHandler();
+    EXPECT_EQ(kv::shared.tickCount, INT32_MIN);
+    EXPECT_EQ(kv::shared.tickCount2, 0);
+    kv::shared = kv::SharedState{};
+}
+
+} // namespace
