@@ -378,4 +378,82 @@ TEST(Kv520Acquisition, ForcedAfterALongFastWaitHoldsTheLatestSamples)
     }
 }
 
+TEST(Kv520Acquisition, ComparatorWithBothEnablesFiresOnTheFirstCrossingEitherWay)
+{
+    // Enable bits 3: the rising and the falling comparator share the level; the first crossing after the
+    // hold-off wins, whichever its direction.
+    for (uint64_t phaseUs : {0u, 250u, 500u, 750u}) {
+        sim::Kv520Options options;
+        options.input[0] = parsed("sine:1000:1");
+        PcSide pc(true, options);
+        programBothInputs(pc);
+        programPostCount(pc, 110);
+        programTimebase(pc, requestedRate(12)); // 25 kHz
+        const int f = levelByte(0.3, 7);
+        pc.writeRegister(48, 3);
+        pc.writeRegister(43, static_cast<uint8_t>(f));
+        pc.writeRegister(44, static_cast<uint8_t>(f));
+        programTrigger(pc, 0, 1);
+        pc.clock.advanceUs(phaseUs);
+        arm(pc);
+        ASSERT_TRUE(waitFinished(pc, 1.0));
+        Record rec = readChannel(pc, 1, 110, 105, 1, true);
+        const int before = rec.value(-1) >> 4, at = rec.value(0) >> 4;
+        const bool rose = before < f && at >= f, fell = before > f && at <= f;
+        EXPECT_TRUE(rose || fell) << "phase " << phaseUs << ": " << before << " then " << at;
+        // No crossing of the level between the hold-off's end and the trigger sample.
+        const int64_t trigger = pc.kv().acquisition().triggerIndex();
+        EXPECT_LT(trigger - 110, 25 / 2 + 2) << "a crossing comes every half period";
+    }
+}
+
+TEST(Kv520Acquisition, StopEndsARunWhereItIs)
+{
+    sim::Kv520Options options;
+    options.input[0] = parsed("dc:0");
+    PcSide pc(true, options);
+    programBothInputs(pc);
+    programPostCount(pc, 500);
+    programTimebase(pc, requestedRate(13)); // 10 kHz
+    programComparator(pc, 1, 255, 1, 0);
+    programTrigger(pc, 0, 1);
+    arm(pc);
+    pc.clock.advanceUs(12345);
+    EXPECT_FALSE(finished(pc));
+    pc.writeRegister(61, 1);
+    const int counter = pc.readRegister(3) * 256 + pc.readRegister(4);
+    EXPECT_TRUE(finished(pc));
+    EXPECT_NEAR(counter, 124, 1); // 12.35 ms at 10 kHz, sample 0 at the arm
+    pc.clock.advanceUs(100000);
+    EXPECT_EQ(pc.readRegister(3) * 256 + pc.readRegister(4), counter) << "nothing moves after the stop";
+    EXPECT_EQ(pc.kv().acquisition().triggerIndex(), -1);
+}
+
+TEST(Kv520Acquisition, BothConvertersOnChannelTwoNeedTheDualOffset)
+{
+    // Routing 4 puts both converters on channel 2, whose offset then errs by the dual-offset word.
+    int reading[2] = {0, 0};
+    for (bool corrected : {true, false}) {
+        sim::Kv520Options options;
+        options.input[1] = parsed("dc:0.5");
+        PcSide pc(true, options);
+        const auto& cal = pc.kv().calibration();
+        programInput(pc, 2, {7, true, 0, false}, cal, corrected ? cal.dualOffset : 0);
+        programInput(pc, 1, {7, true, 0, true}, cal);
+        programInputCodes(pc, 7, 7);
+        programPostCount(pc, 100);
+        programTimebase(pc, 100e6, 4);
+        programTrigger(pc, 0, 0);
+        arm(pc);
+        ASSERT_TRUE(waitFinished(pc, 0.01, 1));
+        Record own = readChannel(pc, 2, 100, 95, 12, false);
+        const double shift = -cal.dualOffset * 2.0 * 10000 / cal.offsetScale[1] * (corrected ? 0 : 1);
+        const double counts = 2048 + 512 - shift;
+        EXPECT_EQ(own.value(10) >> 4, static_cast<int>(std::floor(counts / 16 + 0.5))) << (corrected ? "corrected" : "raw");
+        reading[corrected] = own.value(10) >> 4;
+    }
+    EXPECT_EQ(reading[1], 160);
+    EXPECT_NE(reading[0], reading[1]) << "the unit's dual-offset error shows without the correction";
+}
+
 } // namespace
