@@ -59,9 +59,10 @@ inline constexpr uint8_t kPresenceByte = 0xAA;
 //   trim moves it back by (trim - 128) / 8 steps. Trim B and the first byte belong to the first converter of a
 //   channel or input, trim C and the second byte to the second.
 // - offset words of the special inputs: 2048 + the path's zero error in offset-converter counts.
-// - offset scale: one DC-offset count moves the input by rangeValue / 1024 x 10000 / offsetScale volts.
+// - offset scale: each DC-offset count above 2048 takes rangeValue / 1024 x 10000 / offsetScale volts off the
+//   input the converter sees (the DC level sits at the centre of the range).
 // - clip word: the channel's second converter has the gain 10000 / clip relative to the first.
-// - dual offset: the offset error in offset-converter counts that channel 2 shows when both converters sample it.
+// - dual offset: when both converters sample channel 2, its offset converter acts that many counts low.
 // - generator words per amplitude range i: [0] amplitude: code x word[0] / scale[i] volts (scale 1e7, 1e8, 2e8);
 //   [1] offset: word[1] / 4 000 000 volts per count; [2] the offset converter's zero error in counts.
 // - trigger words: the precise-trigger comparator's zero error in its converter's counts (0 on this unit).
