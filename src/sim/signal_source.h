@@ -59,6 +59,10 @@ struct Source {
 // Returns true and fills source; on bad text returns false with a one-line message in error, source unchanged.
 // A wav path is opened here, so a missing or unreadable file is reported at once.
 bool parseSource(std::string_view text, Source& source, std::string& error);
+// The forms above in one line, for a host's usage text.
+inline constexpr const char* kSourceSyntax =
+    "gen | sine:FREQ:AMP[:OFFSET] | square:FREQ:AMP[:OFFSET][:duty=PCT] | triangle:FREQ:AMP[:OFFSET][:duty=PCT] | "
+    "noise:AMP[:OFFSET] | dc:VOLTS | wav:PATH[:AMP] | ohm:OHMS | amp:AMPERES, voltage sources optionally +noise=PEAK";
 
 // Reads a WAV file; false with a message when it is not a PCM WAV of the supported kinds.
 bool loadWav(const std::string& path, WavData& data, std::string& error);

@@ -313,37 +313,44 @@ TEST(Kv520Acquisition, BulkReadClocksTheCounterBeforeShowingEachSample)
 
 TEST(Kv520Acquisition, InterleavedConvertersFillTheGapsOfEachOther)
 {
-    // 50 MHz, both converters on channel 1: merged as the program does, the two memories are one 100 MHz record.
-    sim::Kv520Options options;
-    options.input[0] = parsed("sine:1000000:0.7");
-    PcSide pc(true, options);
-    InputStage in;
-    in.range = 7;
-    programInput(pc, 2, {7, true, 0, true}, pc.kv().calibration());
-    programInput(pc, 1, in, pc.kv().calibration());
-    programInputCodes(pc, 7, 7);
-    programPostCount(pc, 255);
-    programTimebase(pc, 100e6, 2);
-    programComparator(pc, 1, levelByte(0.1, 7), 1, 0);
-    programTrigger(pc, 0, 1);
-    arm(pc);
-    ASSERT_TRUE(waitFinished(pc, 0.1, 5));
-    Record first = readChannel(pc, 1, 255, 250, 1, false);
-    Record second = readChannel(pc, 2, 255, 250, 1, false);
-    const double clip = pc.kv().calibration().clip[0];
-    std::map<int, double> merged;
-    for (int k = -120; k <= 120; ++k) {
-        merged[2 * k] = (second.value(k) - 2048) * clip / 10000 + 2048;
-        merged[2 * k - 1] = first.value(k);
-    }
-    // 100 samples per period: every merged sample follows the sine within a conversion step and a bit.
-    const int f = levelByte(0.1, 7);
-    EXPECT_LT(merged[-1], f * 16);
-    EXPECT_GE(merged[1], f * 16 - 24);
-    double phase0 = std::asin((merged[0] - 2048) / 2048 * 2 / 0.7);
-    for (int p = -200; p <= 200; ++p) {
-        double expected = 2048 + 2048 * 0.7 * std::sin(phase0 + 2 * std::numbers::pi * p / 100) / 2;
-        ASSERT_NEAR(merged[p], expected, 40) << "merged position " << p;
+    // 50 MHz, both converters on channel 1: merged as the program does, the two memories are one 100 MHz record
+    // whose position 0 lies at the crossing, whichever converter saw it first.
+    const double frequency = 1234567;
+    const double perPeriod = 100e6 / frequency;
+    for (uint64_t phaseUs : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "phase " << phaseUs);
+        sim::Kv520Options options;
+        options.input[0] = parsed("sine:" + std::to_string(frequency) + ":0.7");
+        PcSide pc(true, options);
+        programInput(pc, 2, {7, true, 0, true}, pc.kv().calibration());
+        programInput(pc, 1, {7, true, 0, false}, pc.kv().calibration());
+        programInputCodes(pc, 7, 7);
+        programPostCount(pc, 255);
+        programTimebase(pc, 100e6, 2);
+        programComparator(pc, 1, levelByte(0.1, 7), 1, 0);
+        programTrigger(pc, 0, 1);
+        pc.clock.advanceUs(phaseUs);
+        arm(pc);
+        ASSERT_TRUE(waitFinished(pc, 0.1, 5));
+        Record first = readChannel(pc, 1, 255, 250, 1, false);
+        Record second = readChannel(pc, 2, 255, 250, 1, false);
+        const double clip = pc.kv().calibration().clip[0];
+        std::map<int, double> merged;
+        for (int k = -120; k <= 120; ++k) {
+            merged[2 * k] = (second.value(k) - 2048) * clip / 10000 + 2048;
+            merged[2 * k - 1] = first.value(k);
+        }
+        const int f = levelByte(0.1, 7);
+        EXPECT_LT(merged[-1], f * 16);
+        EXPECT_GE(merged[1], f * 16 - 16);
+        // Every merged sample follows one sine within a conversion step and a bit.
+        double phase0 = std::asin(std::clamp((merged[0] - 2048) / 2048 * 2 / 0.7, -1.0, 1.0));
+        int misfits = 0;
+        for (int p = -200; p <= 200; ++p) {
+            double expected = 2048 + 2048 * 0.7 * std::sin(phase0 + 2 * std::numbers::pi * p / perPeriod) / 2;
+            misfits += std::fabs(merged[p] - expected) > 40;
+        }
+        EXPECT_EQ(misfits, 0);
     }
 }
 
