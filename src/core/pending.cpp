@@ -49,7 +49,6 @@ void showStartupScreen() { note("showStartupScreen"); }
 
 void initMouse() { note("initMouse"); }
 void resetMouse() { note("resetMouse"); }
-void showMouseCursor() { note("showMouseCursor"); }
 void pollInput()
 {
     // Until the real poll exists: no key, but the machine still delivers ticks and close requests.
@@ -58,6 +57,7 @@ void pollInput()
     pc::dosCharReady();
 }
 void drawKeyPanel(const DeviceRecord&) { note("drawKeyPanel"); }
+void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
 {
     note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));

@@ -44,6 +44,7 @@ void showMouseCursor();           // draws the mouse cursor at its current posit
 void pollInput();                 // the main loop's poll of keyboard and mouse into inputState
 void drawKeyPanel(const DeviceRecord& record);                              // frames of the record's key panel
 void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text); // label of one panel key
+void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
 
 // --- core/ (key dispatch, device switching, scope commands) ---
 void dispatchKey();               // maps inputState's key and the current device to a command
