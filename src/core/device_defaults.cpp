@@ -7,6 +7,7 @@
 #include "core/command_line.h"
 #include "core/pending.h"
 #include "core/shared_state.h"
+#include "display/graphics_setup.h"
 
 namespace kv {
 

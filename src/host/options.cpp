@@ -33,7 +33,7 @@ std::string usageText()
            "  --script FILE           headless input script (key, type, wait, mouse, screenshot, mark, quit)\n"
            "  --adapter NAME          vga (default), ega, ega64, egamono, hercules, cga, mcga, pc3270,\n"
            "                          att400, ibm8514\n"
-           "  --instrument SPEC       sim (default, on 378h), sim@PORT (e.g. sim@278), none,\n"
+           "  --instrument WHICH      sim (default, on 378h), sim@PORT (e.g. sim@278), none,\n"
            "                          ppdev:/dev/parportN (a real instrument on a Linux parallel port)\n"
            "  --drive X=DIR           host directory behind DOS drive X (default C=" + defaultDataHome() + "/C)\n"
            "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH or command:CMD\n"

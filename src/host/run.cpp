@@ -110,8 +110,8 @@ int runProgram(const Options& o)
     std::map<std::string, std::string> printers = o.printers;
     if (!printers.count("LPT1")) printers["LPT1"] = "file:" + defaultDataHome() + "/lpt1.prn";
     std::vector<std::unique_ptr<PrinterOutput>> printerOutputs;
-    for (auto& [device, spec] : printers) {
-        printerOutputs.push_back(std::make_unique<PrinterOutput>(spec));
+    for (auto& [device, sink] : printers) {
+        printerOutputs.push_back(std::make_unique<PrinterOutput>(sink));
         PrinterOutput* out = printerOutputs.back().get();
         dos->setPrinter(device, [out](const uint8_t* b, size_t n) { return out->write(b, n); });
     }

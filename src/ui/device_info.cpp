@@ -7,7 +7,7 @@
 #include "core/device_record.h"
 #include "instrument/detection.h"
 #include "ui/dialogs.h"
-#include "ui/input_standin.h"
+#include "ui/input.h"
 #include "ui/window.h"
 
 namespace kv {

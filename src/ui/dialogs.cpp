@@ -8,8 +8,10 @@
 #include <cstdlib>
 
 #include "core/pending.h"
+#include "display/graphics_setup.h"
 #include "platform/graph.h"
-#include "ui/input_standin.h"
+#include "ui/input.h"
+#include "ui/mouse_cursor.h"
 #include "ui/popup.h"
 
 namespace kv {
@@ -24,8 +26,8 @@ constexpr int kWidestField = 76;                     // characters a one-column 
 constexpr int kYesNoFromRight = 48;                  // the YES/NO popup's left edge, left of the box's right edge
 constexpr std::array<std::string_view, 2> kYesNo{"YES", "NO"};
 
-int background() { return 0; }
-int foreground() { return pc::getMaxColor(); }
+int background() { return graphicsState.backgroundIndex; }
+int foreground() { return graphicsState.foregroundIndex; }
 
 // Drawing of the entries in screen coordinates, leaving the caller's library state as it was.
 class EntryDrawing {

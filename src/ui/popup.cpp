@@ -6,7 +6,8 @@
 
 #include "core/pending.h"
 #include "platform/graph.h"
-#include "ui/input_standin.h"
+#include "ui/input.h"
+#include "ui/mouse_cursor.h"
 
 namespace kv {
 

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "core/pending.h"
+#include "display/graphics_setup.h"
 #include "core/shared_state.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "ui/input_standin.h"
+#include "ui/input.h"
+#include "ui/mouse_cursor.h"
 
 namespace kv {
 
@@ -20,8 +22,8 @@ namespace {
 constexpr int kFrameRings = 3; // outer, middle and inner rectangle; the client starts inside them
 constexpr int kExitOutOfMemory = 1;
 
-int background() { return 0; }
-int foreground() { return pc::getMaxColor(); }
+int background() { return graphicsState.backgroundIndex; }
+int foreground() { return graphicsState.foregroundIndex; }
 
 // Drawing of the toolkit happens in screen coordinates with its own colours and justification; whatever
 // the caller had set comes back afterwards.

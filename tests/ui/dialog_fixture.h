@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/pending.h"
+#include "ui/mouse_cursor.h"
 #include "core/shared_state.h"
+#include "display/graphics_setup.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -70,6 +72,7 @@ struct DialogScreen {
         kv::mouseState = kv::MouseState{};
         kv::windowState = kv::WindowState{};
         kv::popups = kv::PopupState{};
+        kv::graphicsState = kv::GraphicsState{};
         kv::pending.onCall = [this](std::string_view name) { calls.emplace_back(name); };
         int buttons = 0;
         pc::mouseReset(buttons);
