@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/pending.h"
 #include "display/graphics_setup.h"
@@ -56,6 +57,13 @@ private:
     pc::TextSettings justify_;
 };
 
+// Where the cursor mark lies on the screen while it is shown: column pixel and rows.
+struct CursorMark {
+    int x = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
 // One line being edited: its place, text, cursor column (1-based) and mode.
 struct LineEdit {
     int x = 0;
@@ -66,25 +74,43 @@ struct LineEdit {
     bool insert = true;     // insert or overwrite
     bool firstKey = true;   // the next printable key replaces the text
     bool cursorShown = false;
+    CursorMark shownAt;     // the mark on the screen, to be taken away where it was drawn
 };
+
+LineEdit lineAt(int x, int y, int width, std::string text)
+{
+    LineEdit e;
+    e.x = x;
+    e.y = y;
+    e.width = width;
+    e.text = std::move(text);
+    return e;
+}
+
+void xorMark(const CursorMark& c)
+{
+    const EntryDrawing drawing;
+    pc::setWriteMode(pc::xorPut);
+    pc::setColor(background() ^ foreground());
+    for (int y = c.top; y <= c.bottom; ++y) pc::line(c.x, y, c.x + kCharWidth - 1, y);
+}
 
 // The cursor is an XOR mark over the cell at the cursor: in insert mode the row under the text line, in
 // overwrite mode the cell from L + 4 rows above that row.
-void toggleCursor(LineEdit& e)
+void showCursor(LineEdit& e)
 {
-    const EntryDrawing drawing;
-    const int x = e.x + kCharWidth * (e.pos - 1);
+    if (e.cursorShown) return;
     const int base = e.y + kLineHeight / 2;
-    pc::setWriteMode(pc::xorPut);
-    pc::setColor(background() ^ foreground());
-    const int top = e.insert ? base : base - (kLineHeight + 4);
-    for (int y = top; y <= base; ++y) pc::line(x, y, x + kCharWidth - 1, y);
-    e.cursorShown = !e.cursorShown;
+    e.shownAt = {e.x + kCharWidth * (e.pos - 1), e.insert ? base : base - (kLineHeight + 4), base};
+    xorMark(e.shownAt);
+    e.cursorShown = true;
 }
 
 void hideCursor(LineEdit& e)
 {
-    if (e.cursorShown) toggleCursor(e);
+    if (!e.cursorShown) return;
+    xorMark(e.shownAt);
+    e.cursorShown = false;
 }
 
 void drawLine(LineEdit& e)
@@ -261,9 +287,9 @@ EditResult editLine(int x, int y, int width, std::string_view preset, std::strin
 {
     width = std::clamp(width, 1, kWidestField);
     const std::string start = startingText(preset, width);
-    LineEdit e{x, y, width, start};
+    LineEdit e = lineAt(x, y, width, start);
     drawLine(e);
-    toggleCursor(e);
+    showCursor(e);
     EditResult result;
     for (;;) {
         waitKey();
@@ -277,7 +303,7 @@ EditResult editLine(int x, int y, int width, std::string_view preset, std::strin
             break;
         }
         drawLine(e);
-        toggleCursor(e);
+        showCursor(e);
     }
     hideCursor(e);
     discardInput();
@@ -291,13 +317,13 @@ void editText(int x, int y, int width, std::vector<std::string>& lines)
     for (std::string& line : lines)
         if (int(line.size()) > width) line.resize(size_t(width));
     size_t current = 0;
-    LineEdit e{x, y, width, lines[0]};
+    LineEdit e = lineAt(x, y, width, lines[0]);
     e.firstKey = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        LineEdit shown{x, y + int(i) * kTextLinePitch, width, lines[i]};
+        LineEdit shown = lineAt(x, y + int(i) * kTextLinePitch, width, lines[i]);
         drawLine(shown);
     }
-    toggleCursor(e);
+    showCursor(e);
     for (;;) {
         waitKey();
         const EditOutcome o = applyKey(e, inputState, true, {}, kHelpGetText);
@@ -313,7 +339,7 @@ void editText(int x, int y, int width, std::vector<std::string>& lines)
             e.text = lines[current];
             e.pos = std::min(e.pos, length(e) + 1);
         }
-        toggleCursor(e);
+        showCursor(e);
     }
     hideCursor(e);
     discardInput();

@@ -92,6 +92,22 @@ TEST(EditLine, EditingKeys)
     }
 }
 
+TEST(EditLine, TheCursorLeavesNoTraceWhenItMovesOrChangesShape)
+{
+    // Only cursor keys and mode changes: the screen afterwards must be the one an entry that was just
+    // accepted leaves, around and above the field too.
+    const std::vector<Key> moves{ext(kIns), ext(kRight), ext(kRight), ext(kIns), ext(kLeft), ext(kIns), ext(kEnd), ext(kHome)};
+    std::vector<std::vector<uint8_t>> screens;
+    for (const std::vector<Key>& keys : {std::vector<Key>{enter}, moves + enter}) {
+        DialogScreen s;
+        s.paintBusyScreen();
+        play(s, keys);
+        ASSERT_TRUE(s.run([] { kv::editLine(100, 100, 10, "CURSOR"); }));
+        screens.push_back(s.planes());
+    }
+    EXPECT_TRUE(screens[0] == screens[1]);
+}
+
 TEST(EditLine, F1ShowsTheTopicOfTheCaller)
 {
     DialogScreen s;
