@@ -232,3 +232,47 @@ TEST(WindowField, InvertTwiceRemovesTheBarAndWritingAFieldClearsItsOldText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowDraw, FrameColoursAreaPaperAndSeparatingLines)
+{
+    struct Case {
+        const char* what;
+        uint8_t colourChoice, inverse, areaInverse;
+        int outer, paper;   // 0 background, 15 foreground
+        bool separator;     // a line between title and grid, and between grid and footer
+    } cases[] = {
+        {"default style, light areas", 1, 0, 1, 15, 0, false},
+        {"default style, areas like the grid", 1, 0, 0, 15, 0, true},
+        {"colour choice 0", 0, 0, 1, 0, 0, false},
+        {"message style", 0, 1, 1, 15, 15, true},
+        {"inverse with colour choice 1", 1, 1, 0, 0, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogScreen s;
+        kv::Window w;
+        kv::layoutWindow(w, 100, 100, 2, 1, 10, kv::WindowStyle{1, 0, c.colourChoice, c.inverse});
+        const kv::AreaStyle area{1, 1, c.areaInverse};
+        kv::addTitleArea(w, 1, area);
+        kv::addFooterArea(w, 1, area);
+        kv::openWindow(w);
+        kv::drawWindow(w);
+        const int inner = 15 - c.outer;
+        EXPECT_EQ(pc::getPixel(w.x, w.y + 20), c.outer);
+        EXPECT_EQ(pc::getPixel(w.x + 1, w.y + 20), inner);
+        EXPECT_EQ(pc::getPixel(w.x + 2, w.y + 20), c.outer);
+        EXPECT_EQ(pc::getPixel(w.clientX + 2, w.clientY + 1), c.paper);
+        const int areaPaper = c.areaInverse ? 15 : 0;
+        EXPECT_EQ(pc::getPixel(w.clientX + 2, w.title.top + 1), areaPaper);
+        EXPECT_EQ(pc::getPixel(w.clientX + 2, w.footer.top + w.footer.height - 1), areaPaper);
+        const int titleEdge = pc::getPixel(w.clientX + 2, w.title.top + w.title.height - 1);
+        const int footerEdge = pc::getPixel(w.clientX + 2, w.footer.top);
+        EXPECT_EQ(titleEdge != areaPaper, c.separator);
+        EXPECT_EQ(footerEdge != areaPaper, c.separator);
+        kv::closeWindow(w);
+    }
+}
+
+} // namespace
