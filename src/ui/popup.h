@@ -2,6 +2,7 @@
 // between choices; each call site keeps the popup's place in its own position slot.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
