@@ -38,6 +38,7 @@ void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
 {
     note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));
 }
+void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 int panelKeyAt(const DeviceRecord&, const MouseSample&)
 {
     note("panelKeyAt");

@@ -44,6 +44,7 @@ void drawKeyPanel(const DeviceRecord& record);                              // f
 void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text); // label of one panel key
 int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse); // key under a left press, or ≤ 0 above the panel
 int moveKeySelection(const DeviceRecord& record, int code, int key);  // moves the panel highlight; returns the new key
+void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
 
 // --- core/ (key dispatch, device switching, scope commands) ---
 void dispatchKey();               // maps inputState's key and the current device to a command
