@@ -31,6 +31,7 @@ MeterPanelBounds meterPanelBounds()
     return {};
 }
 
+void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 
 void dispatchKey() { note("dispatchKey"); }
 void switchDevice(bool, bool) { note("switchDevice"); }

@@ -36,6 +36,9 @@ struct MeterPanelBounds {
 };
 MeterPanelBounds meterPanelBounds();
 
+// --- ui/ ---
+void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
+
 // --- core/ (key dispatch, device switching, scope commands) ---
 void dispatchKey();               // maps inputState's key and the current device to a command
 void switchDevice(bool forcePanel, bool resetTransRecords); // builds the screen of currentDevice
