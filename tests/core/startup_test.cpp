@@ -13,8 +13,10 @@
 #include "core/shared_state.h"
 #include "core/startup.h"
 #include "instrument/detection.h"
+#include "instrument/instrument_tables.h"
 #include "platform/graph.h"
 #include "platform/video.h"
+#include "support/answering_instrument.h"
 #include "support/program_machine.h"
 
 namespace {
@@ -30,6 +32,7 @@ void previousExitProc() { ++gPreviousExitRuns; }
 
 struct StartupTest : ::testing::Test {
     kvtest::ProgramMachine pc;
+    kvtest::AnsweringInstrument instrument; // answers at 378h without a calibrated memory: "not found"
     Calls calls;
     std::function<void(std::string_view)> extra; // runs after a call is recorded
     int polls = 0;
@@ -41,11 +44,17 @@ struct StartupTest : ::testing::Test {
         gOtherTicks = gOtherPrints = gPreviousExitRuns = 0;
         pc.machine.ending = false; // a machine reused for another run starts afresh
         pc.machine.closeRequested = false;
+        kv::tables = kv::InstrumentTables{};
         pc::setVector(0x1C, otherTimerHandler);
         pc::setVector(0x05, otherPrintScreenHandler);
         pc::setExitProc(previousExitProc);
         pc.dos().makeDirectory("\\KV520");
         pc.dos().changeDirectory("\\KV520");
+        // an acquisition arming the instrument shows as "arm"
+        instrument.onWrite = [this](uint8_t reg, uint8_t value) {
+            if (reg == 61 && value == 0xAE) calls.emplace_back("arm");
+        };
+        pc.machine.parallelPort(0x378)->plug(&instrument);
         kv::pending.onCall = [this](std::string_view name) {
             if (name == "graphicsActive") return;
             calls.emplace_back(name);
@@ -76,11 +85,19 @@ struct StartupTest : ::testing::Test {
 
 TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
 {
+    // The label tables are built after the start-up screen and again after detection, which reports on
+    // the start-up screen's message row: each check point takes the tables away to see them built again.
     int labelBuilds = 0;
     extra = [&labelBuilds](std::string_view name) {
-        if (name == "buildLabelTables") {
-            // detection runs between the two builds and reports on the start-up screen's message row
-            EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
+        const bool built = !kv::tables.timePerDivLabel[1].empty();
+        if (name == "showStartupScreen") {
+            EXPECT_FALSE(built);
+        }
+        if (name == "resetDisplayGlobals" || name == "forgetKeyPanel") {
+            EXPECT_TRUE(built) << name;
+            if (built) ++labelBuilds;
+            EXPECT_EQ(kv::detection.startupMessage, name == "resetDisplayGlobals" ? "" : " KV520 not found ");
+            kv::tables = kv::InstrumentTables{};
         }
         if (name != "switchDevice") return;
         EXPECT_EQ(kv::shared.previousDevice, -1);
@@ -92,8 +109,7 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     run();
     const Calls expected = {
         "initGraphics", "loadStartupSettings", "probePrinterPorts", "initMouse", "showStartupScreen",
-        "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
-        "buildLabelTables", "forgetKeyPanel", "clearWholeScreen", "drawKeyPanel",
+        "resetDisplayGlobals", "resetTraceBuffers", "forgetKeyPanel", "clearWholeScreen", "drawKeyPanel",
         "resetSettingsDirectory", "switchDevice", "showMouseCursor", "pollInput",
         "saveStartupSettings", // the exit procedure
     };
@@ -140,13 +156,16 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
 {
     pc.commandLine({"LIVE", "anything", "start", "whatever"});
     // As if the start-up settings had left LIVE frozen.
+    // As if detection had found the instrument on 378h.
     extra = [](std::string_view name) {
-        if (name == "switchDevice") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+        if (name != "switchDevice") return;
+        kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+        kv::shared.instrumentPort = 0x378;
     };
     pollsBeforeClose = 4;
     run();
-    EXPECT_EQ(count("acquireLive"), 1);
-    auto at = std::find(calls.begin(), calls.end(), "acquireLive");
+    EXPECT_EQ(count("arm"), 1);
+    auto at = std::find(calls.begin(), calls.end(), "arm");
     ASSERT_NE(at, calls.end());
     EXPECT_EQ(*(at - 1), "writeKeyLabel 2 MEASURE   ");
     EXPECT_EQ(*(at + 1), "writeKeyLabel 2 ONE SHOT  ");
@@ -187,6 +206,8 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
                 pc.dos().makeDirectory("\\OTHER");
                 pc.dos().changeDirectory("\\OTHER");
                 if (!hostClose) pc::halt(0);
+                // nothing answers on 33Ch, so the LIVE acquisition waits until a key ends it
+                pc.machine.keyboard.push({'x', 0x2D});
             }
             if (name == "saveStartupSettings") directoryAtSave = currentDirectory();
         };
