@@ -16,6 +16,7 @@ public:
     uint8_t status = 0x40;                               // register 2 as read: finished (bit 7 clear), wrapped
     uint16_t address = 0x2000;                           // the sample address counter as read (registers 3, 4)
     uint8_t sample = 0x80;                               // the converter value of every sample read
+    int16_t channel2Sample = -1;                         // channel 2's value when not -1 (register 60 = 0)
     std::function<void(uint8_t reg, uint8_t value)> onWrite; // every register write, after it was latched
 
     void dataLines(uint8_t levels) override { data_ = levels; }
@@ -33,7 +34,8 @@ public:
     uint8_t statusLines() override
     {
         const bool bulkRead = registers[61] == 0x47;
-        const uint8_t value = bulkRead ? sample : read(registers[60] & 0x3F);
+        const uint8_t bulk = registers[60] == 0 && channel2Sample >= 0 ? uint8_t(channel2Sample) : sample;
+        const uint8_t value = bulkRead ? bulk : read(registers[60] & 0x3F);
         const uint8_t nibble = (data_ & 0x02) ? value >> 4 : value & 0x0F;
         return static_cast<uint8_t>(nibble << 3);
     }
