@@ -8,6 +8,7 @@
 #include "core/pending.h"
 #include "instrument/acquisition.h"
 #include "core/shared_state.h"
+#include "display/graphics_setup.h"
 
 namespace kv {
 

@@ -3,6 +3,7 @@
 
 #include "core/pending.h"
 #include "instrument/acquisition.h"
+#include "display/display_refresh.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "platform/machine.h"

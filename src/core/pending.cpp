@@ -3,10 +3,6 @@
 
 #include <string>
 
-#include "platform/graph.h"
-#include "platform/machine.h"
-#include "platform/video.h"
-#include "ui/input.h"
 
 namespace kv {
 
@@ -20,42 +16,33 @@ void note(std::string_view name)
 } // namespace
 
 
-bool initGraphics()
-{
-    note("initGraphics");
-    return true;
-}
-bool graphicsActive()
-{
-    note("graphicsActive");
-    return pc::machine().video && pc::machine().video->graphicsActive();
-}
-void closeGraphics()
-{
-    note("closeGraphics");
-    pc::closeGraph();
-}
-int16_t graticuleHeight() { return 256; }
-void clearWholeScreen() { note("clearWholeScreen"); }
 void resetDisplayGlobals() { note("resetDisplayGlobals"); }
 void resetTraceBuffers() { note("resetTraceBuffers"); }
-void refreshDeviceDisplay() { note("refreshDeviceDisplay"); }
-void showStartupScreen() { note("showStartupScreen"); }
-
-void initMouse() { note("initMouse"); }
-void resetMouse() { note("resetMouse"); }
-void showMouseCursor() { note("showMouseCursor"); }
-void pollInput()
+void refreshTraces() { note("refreshTraces"); }
+void refreshMeter() { note("refreshMeter"); }
+void toggleCrosshair() { note("toggleCrosshair"); }
+MeterPanelBounds meterPanelBounds()
 {
-    // Until the real poll exists: no key, but the machine still delivers ticks and close requests.
-    inputState = InputState{};
-    note("pollInput");
-    pc::dosCharReady();
+    // No VOLT screen yet: an empty panel, which no cursor position lies over.
+    note("meterPanelBounds");
+    return {};
 }
+
 void drawKeyPanel(const DeviceRecord&) { note("drawKeyPanel"); }
 void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
 {
     note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));
+}
+void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
+int panelKeyAt(const DeviceRecord&, const MouseSample&)
+{
+    note("panelKeyAt");
+    return 0;
+}
+int moveKeySelection(const DeviceRecord&, int, int key)
+{
+    note("moveKeySelection");
+    return key;
 }
 
 void dispatchKey() { note("dispatchKey"); }
@@ -78,5 +65,6 @@ bool restoreSettingsFile(std::string_view)
 void resetSettingsDirectory() { note("resetSettingsDirectory"); }
 
 void probePrinterPorts() { note("probePrinterPorts"); }
+void printScreen() { note("printScreen"); }
 
 } // namespace kv

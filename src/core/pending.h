@@ -10,6 +10,7 @@
 namespace kv {
 
 struct DeviceRecord;
+struct MouseSample;
 
 // Observation of the entry points above for tests: called with the entry point's name on every call.
 struct PendingState {
@@ -20,23 +21,23 @@ extern PendingState pending;
 // --- instrument/ ---
 
 // --- display/ ---
-bool initGraphics();              // enters graphics mode and fills the screen layout; on failure sets exitMessage 2 or 3 and halts
-bool graphicsActive();            // graphics mode is on (already asks the adapter)
-void closeGraphics();             // closes the graphics library and returns to text mode (already does)
-int16_t graticuleHeight();        // height of the graticule in pixels (256 on EGA/VGA)
-void clearWholeScreen();          // sets the viewport to the whole screen and clears it
 void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules
 void resetTraceBuffers();         // screen traces of both channels to the centre row, sample arrays to 2048
-void refreshDeviceDisplay();      // redraws what the current device shows (traces, meter)
-void showStartupScreen();         // adapter, mouse, colour and serial number screen
+void refreshTraces();             // trace refresh of LIVE, HOLD, SPECTRUM and TRANS (the current device)
+void refreshMeter();              // the VOLT display step
+void toggleCrosshair();           // inverts the crosshair of the current device
+// Bounds of the VOLT meter panels as the VOLT screen last laid them out.
+struct MeterPanelBounds {
+    int16_t left = 0, right = 0, top = 0, bottom = 0;
+};
+MeterPanelBounds meterPanelBounds();
 
 // --- ui/ ---
-void initMouse();                 // detects and sets up the mouse driver, fills mouseState
-void resetMouse();                // resets the mouse driver and frees the cursor background
-void showMouseCursor();           // draws the mouse cursor at its current position
-void pollInput();                 // the main loop's poll of keyboard and mouse into inputState
 void drawKeyPanel(const DeviceRecord& record);                              // frames of the record's key panel
 void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text); // label of one panel key
+int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse); // key under a left press, or ≤ 0 above the panel
+int moveKeySelection(const DeviceRecord& record, int code, int key);  // moves the panel highlight; returns the new key
+void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
 
 // --- core/ (key dispatch, device switching, scope commands) ---
 void dispatchKey();               // maps inputState's key and the current device to a command
@@ -58,5 +59,6 @@ void resetSettingsDirectory();    // the settings directory := the program direc
 
 // --- print/ ---
 void probePrinterPorts();         // finds the printer ports 3BCh, 378h, 278h
+void printScreen();               // the print-screen hardcopy, served by the input polls
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/pending.h"
+#include "display/display_refresh.h"
 
 namespace kv {
 

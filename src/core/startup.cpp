@@ -6,12 +6,15 @@
 #include "core/main_loop.h"
 #include "core/pending.h"
 #include "instrument/instrument_tables.h"
+#include "display/startup_screen.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "display/graphics_setup.h"
 #include "instrument/detection.h"
 #include "platform/dos.h"
 #include "ui/input.h"
+#include "ui/mouse_cursor.h"
 
 namespace kv {
 

@@ -15,13 +15,13 @@ PrinterOutput::~PrinterOutput()
 bool PrinterOutput::write(const uint8_t* bytes, size_t count)
 {
     if (!file_) {
-        if (spec_.rfind("file:", 0) == 0) {
-            file_ = std::fopen(spec_.c_str() + 5, "ab");
-        } else if (spec_.rfind("device:", 0) == 0) {
-            file_ = std::fopen(spec_.c_str() + 7, "wb");
-        } else if (spec_.rfind("command:", 0) == 0) {
+        if (target_.rfind("file:", 0) == 0) {
+            file_ = std::fopen(target_.c_str() + 5, "ab");
+        } else if (target_.rfind("device:", 0) == 0) {
+            file_ = std::fopen(target_.c_str() + 7, "wb");
+        } else if (target_.rfind("command:", 0) == 0) {
             // The command is the user's own, from the host's command line.
-            file_ = popen(spec_.c_str() + 8, "w");
+            file_ = popen(target_.c_str() + 8, "w");
             isPipe_ = file_ != nullptr;
         }
         if (!file_) return false;

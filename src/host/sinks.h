@@ -13,7 +13,7 @@ namespace host {
 // e.g. /dev/usb/lp0) or "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run).
 class PrinterOutput {
 public:
-    explicit PrinterOutput(std::string spec) : spec_(std::move(spec)) {}
+    explicit PrinterOutput(std::string target) : target_(std::move(target)) {}
     ~PrinterOutput();
     PrinterOutput(const PrinterOutput&) = delete;
     PrinterOutput& operator=(const PrinterOutput&) = delete;
@@ -21,7 +21,7 @@ public:
     bool write(const uint8_t* bytes, size_t count);
 
 private:
-    std::string spec_;
+    std::string target_;
     std::FILE* file_ = nullptr;
     bool isPipe_ = false;
 };

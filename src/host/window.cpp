@@ -179,10 +179,15 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
 
+    // The speaker only opens an audio device once the program first sounds it, so that a machine
+    // without sound stays quiet.
     Audio audio;
     audio.speaker = &machine.speaker;
     SDL_AudioDeviceID audioDevice = 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    bool audioTried = false;
+    auto openAudio = [&] {
+        audioTried = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         SDL_AudioSpec want{}, have{};
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
@@ -195,7 +200,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
             audio.rate = have.freq;
             SDL_PauseAudioDevice(audioDevice, 0);
         }
-    }
+    };
 
     WindowLink link;
     machine.host = &link;
@@ -291,9 +296,8 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
             }
             any = SDL_PollEvent(&e);
         }
-        if (gSignalled) {
-            pc::requestClose();
-        }
+        if (gSignalled) pc::requestClose();
+        if (!audioTried && machine.speaker.frequencyHz() != 0) openAudio();
         if (!video.latest(snapshot) && snapshot.version == shownVersion) continue;
         shownVersion = snapshot.version;
         pc::Video::render(snapshot, frame);

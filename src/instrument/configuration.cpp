@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/pending.h"
 #include "core/shared_state.h"
+#include "display/graphics_setup.h"
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "platform/dos.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/shared_state.h"
+#include "display/startup_screen.h"
 #include "instrument/link.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -143,6 +144,7 @@ void startupDetection()
     } else {
         detection.startupMessage = " KV520 not found ";
     }
+    showStartupMessage(detection.startupMessage);
 
     // A key pressed while the start-up screen was up must not act on the first device screen: one poll's
     // worth of keyboard is read and thrown away, and the poll result says no key.

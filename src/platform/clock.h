@@ -14,6 +14,9 @@ public:
     // The program has nothing to do for at most maxUs: a virtual clock jumps ahead, a real clock sleeps
     // unless woken earlier by the host (wake()).
     virtual void idle(uint64_t maxUs) = 0;
+    // A service call that takes time on a real machine (a keyboard or mouse poll) has happened; a virtual
+    // clock charges it, so that a program that only polls and draws still sees time pass.
+    virtual void chargeUs(uint64_t us) {}
     // Ends an idle() early; may be called from another thread.
     virtual void wake() {}
     virtual bool isVirtual() const = 0;
@@ -26,6 +29,7 @@ public:
     uint64_t nowUs() const override { return nowNs_ / 1000; }
     void chargePortAccess() override { nowNs_ += portAccessNs_; }
     void idle(uint64_t maxUs) override { nowNs_ += maxUs * 1000; }
+    void chargeUs(uint64_t us) override { nowNs_ += us * 1000; }
     bool isVirtual() const override { return true; }
     void advanceUs(uint64_t us) { nowNs_ += us * 1000; }
 

@@ -13,6 +13,8 @@ Machine* gMachine = nullptr;
 // Empty polls without port traffic or drawing after which the keyboard service starts idling.
 constexpr uint32_t kPollsBeforeIdle = 8;
 constexpr uint64_t kIdleSliceUs = 10000;
+// What one keyboard status call costs on the virtual clock (a DOS call took tens of microseconds).
+constexpr uint64_t kPollCostUs = 20;
 } // namespace
 
 Machine::Machine(Clock& clk) : clock(clk), bus(clk), timer(clk, speaker)
@@ -103,6 +105,7 @@ void noteActivity()
 bool dosCharReady()
 {
     Machine& m = machine();
+    m.clock.chargeUs(kPollCostUs);
     service();
     if (m.host) m.host->pump();
     service();

@@ -39,7 +39,6 @@ struct MainLoopTest : ::testing::Test {
     }
     void note(std::string_view name)
     {
-        if (name == "graphicsActive") return;
         calls.emplace_back(name);
         if (extra) extra(name);
     }
@@ -67,30 +66,30 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         uint8_t autoDisk;
         Calls expected;
     } cases[] = {
-        {"LIVE running", 1, 0, 2, false, 0, {"pollInput", "arm", "refreshDeviceDisplay"}},
-        {"LIVE frozen", 1, 1, 2, false, 0, {"pollInput"}},
+        {"LIVE running", 1, 0, 2, false, 0, {"arm", "refreshTraces"}},
+        {"LIVE frozen", 1, 1, 2, false, 0, {}},
         {"LIVE frozen, start", 1, 1, 2, true, 0,
-         {"pollInput", "writeKeyLabel 2 MEASURE   ", "arm", "writeKeyLabel 2 ONE SHOT  ", "refreshDeviceDisplay"}},
-        {"HOLD without start", 2, 0, 2, false, 0, {"pollInput"}},
+         {"writeKeyLabel 2 MEASURE   ", "arm", "writeKeyLabel 2 ONE SHOT  ", "refreshTraces"}},
+        {"HOLD without start", 2, 0, 2, false, 0, {}},
         {"HOLD start, advanced menu", 2, 0, 2, true, 0,
-         {"pollInput", "writeKeyLabel 1 MEASURE   ", "arm", "writeKeyLabel 1 ONE SHOT  ", "refreshDeviceDisplay"}},
+         {"writeKeyLabel 1 MEASURE   ", "arm", "writeKeyLabel 1 ONE SHOT  ", "refreshTraces"}},
         {"HOLD start, simple menu", 2, 0, 1, true, 0,
-         {"pollInput", "writeKeyLabel 2 STOP MEASUREMENT ", "arm", "writeKeyLabel 2 START MEASUREMENT",
-          "refreshDeviceDisplay"}},
-        {"HOLD start, unknown layout", 2, 0, 3, true, 0, {"pollInput"}},
-        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"pollInput", "runAutoDiskWriting"}},
-        {"SPECTRUM running", 3, 0, 2, false, 0, {"pollInput", "runSpectrum", "updateStateLabels"}},
-        {"SPECTRUM frozen", 3, 1, 2, false, 0, {"pollInput"}},
-        {"SPECTRUM frozen, start", 3, 1, 2, true, 0, {"pollInput", "runSpectrum", "updateStateLabels"}},
-        {"VOLT running", 4, 0, 2, false, 0, {"pollInput", "arm 1", "arm 2", "refreshDeviceDisplay"}},
-        {"VOLT frozen", 4, 1, 2, false, 0, {"pollInput"}},
+         {"writeKeyLabel 2 STOP MEASUREMENT ", "arm", "writeKeyLabel 2 START MEASUREMENT",
+          "refreshTraces"}},
+        {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
+        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"runAutoDiskWriting"}},
+        {"SPECTRUM running", 3, 0, 2, false, 0, {"runSpectrum", "updateStateLabels"}},
+        {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
+        {"SPECTRUM frozen, start", 3, 1, 2, true, 0, {"runSpectrum", "updateStateLabels"}},
+        {"VOLT running", 4, 0, 2, false, 0, {"arm 1", "arm 2", "refreshMeter"}},
+        {"VOLT frozen", 4, 1, 2, false, 0, {}},
         {"VOLT frozen, start", 4, 1, 2, true, 0,
-         {"pollInput", "writeKeyLabel 2 MEASURE   ", "arm 1", "arm 2", "refreshDeviceDisplay", "arm 1", "arm 2",
-          "refreshDeviceDisplay", "arm 1", "arm 2", "refreshDeviceDisplay", "writeKeyLabel 2 ONE SHOT  "}},
-        {"TRANS simple menu running", 5, 0, 1, false, 0, {"pollInput", "transientStep"}},
-        {"TRANS simple menu stopped", 5, 1, 1, true, 0, {"pollInput"}},
-        {"TRANS advanced menu", 5, 0, 2, false, 0, {"pollInput"}},
-        {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"pollInput", "transientStep"}},
+         {"writeKeyLabel 2 MEASURE   ", "arm 1", "arm 2", "refreshMeter", "arm 1", "arm 2",
+          "refreshMeter", "arm 1", "arm 2", "refreshMeter", "writeKeyLabel 2 ONE SHOT  "}},
+        {"TRANS simple menu running", 5, 0, 1, false, 0, {"transientStep"}},
+        {"TRANS simple menu stopped", 5, 1, 1, true, 0, {}},
+        {"TRANS advanced menu", 5, 0, 2, false, 0, {}},
+        {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
     };
     instrument.sample = 0xC0; // a signal that fills range 12 without leaving it: no range moves
     for (const auto& c : cases) {
@@ -101,7 +100,7 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         r.shownFileName.assign("OLD.DAT");
         kv::shared.startRequested = c.start;
         EXPECT_EQ(pass(), c.expected) << c.what;
-        bool measured = c.expected.size() > 1 && !c.autoDisk;
+        bool measured = !c.expected.empty() && !c.autoDisk;
         if (measured && c.device != 5 && c.device != 4) {
             EXPECT_TRUE(r.shownFileName.empty()) << c.what << ": a new record replaces the file on screen";
         }
@@ -118,27 +117,32 @@ TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
 {
     kv::DeviceRecord& live = device(1);
     live.frozen = 0;
-    // A key typed during the acquisition: no redraw, so the key is served first.
+    // A key typed during the acquisition: no redraw, so the key is served first, by the next pass.
     extra = [this](std::string_view name) {
         if (name == "arm") pc.machine.keyboard.push({'x', 0x2D});
     };
-    EXPECT_EQ(pass(), (Calls{"pollInput", "arm"}));
-    // Still waiting at the next pass: no acquisition either.
+    EXPECT_EQ(pass(), (Calls{"arm"}));
     extra = nullptr;
-    EXPECT_EQ(pass(), (Calls{"pollInput"}));
-    device(3).frozen = 0;
-    EXPECT_EQ(pass(), (Calls{"pollInput"}));
-    device(4).frozen = 0;
-    EXPECT_EQ(pass(), (Calls{"pollInput"}));
+    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
+    EXPECT_EQ(kv::inputState.key, 'x');
+    // A key that arrives after the poll found none: the running device does not start its step.
+    for (int16_t d : {1, 3, 4}) {
+        device(d).frozen = 0;
+        int pumps = 0;
+        pc.host.onPump = [&] {
+            if (++pumps == 2) pc.machine.keyboard.push({'y', 0x15});
+        };
+        EXPECT_EQ(pass(), (Calls{})) << d;
+        pc.host.onPump = nullptr;
+        EXPECT_EQ(pass(), (Calls{"dispatchKey"})) << d;
+    }
 }
 
 TEST_F(MainLoopTest, AKeyFromThePollGoesToTheDispatchInsteadOfAStep)
 {
     device(1).frozen = 0;
-    extra = [](std::string_view name) {
-        if (name == "pollInput") kv::inputState.key = 13;
-    };
-    EXPECT_EQ(pass(), (Calls{"pollInput", "dispatchKey"}));
+    pc.machine.keyboard.push({13, 0x1C});
+    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
 }
 
 TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)

@@ -149,7 +149,8 @@ TEST_F(RecordAccessTest, StoreAndRedrawKeepsVoltAndSkipsTheRedrawOfARunningLive)
         copy.frozen = c.frozen;
         kv::storeCurrentRecordAndRedraw(copy);
         EXPECT_EQ(kv::currentRecord().recordLength == 1234, c.stored) << c.device;
-        bool redrawn = std::find(calls.begin(), calls.end(), "refreshDeviceDisplay") != calls.end();
+        const char* refresh = c.device == 4 ? "refreshMeter" : "refreshTraces";
+        bool redrawn = std::find(calls.begin(), calls.end(), refresh) != calls.end();
         EXPECT_EQ(redrawn, c.redrawn) << c.device << " frozen " << int(c.frozen);
     }
 }

@@ -35,6 +35,8 @@ struct StartupTest : ::testing::Test {
     kvtest::AnsweringInstrument instrument; // answers at 378h without a calibrated memory: "not found"
     Calls calls;
     std::function<void(std::string_view)> extra; // runs after a call is recorded
+    std::function<void()> atPoll;                // runs at every input poll (before it is counted)
+    bool inMainLoop = false;
     int polls = 0;
     int pollsBeforeClose = 1; // the host closes the program at this poll
     int exitCode = -1;
@@ -44,22 +46,27 @@ struct StartupTest : ::testing::Test {
         gOtherTicks = gOtherPrints = gPreviousExitRuns = 0;
         pc.machine.ending = false; // a machine reused for another run starts afresh
         pc.machine.closeRequested = false;
-        kv::tables = kv::InstrumentTables{};
         pc::setVector(0x1C, otherTimerHandler);
         pc::setVector(0x05, otherPrintScreenHandler);
         pc::setExitProc(previousExitProc);
         pc.dos().makeDirectory("\\KV520");
         pc.dos().changeDirectory("\\KV520");
+        kv::tables = kv::InstrumentTables{};
         // an acquisition arming the instrument shows as "arm"
         instrument.onWrite = [this](uint8_t reg, uint8_t value) {
             if (reg == 61 && value == 0xAE) calls.emplace_back("arm");
         };
         pc.machine.parallelPort(0x378)->plug(&instrument);
         kv::pending.onCall = [this](std::string_view name) {
-            if (name == "graphicsActive") return;
             calls.emplace_back(name);
+            if (name == "switchDevice") inMainLoop = true; // the last step before the loop
             if (extra) extra(name);
-            if (name == "pollInput" && ++polls == pollsBeforeClose) pc::requestClose();
+        };
+        // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
+        pc.host.onPump = [this] {
+            if (!inMainLoop) return;
+            if (atPoll) atPoll();
+            if (++polls == pollsBeforeClose) pc::requestClose();
             if (polls > 1000) {
                 ADD_FAILURE() << "the program did not end";
                 throw pc::ProgramEnded{99};
@@ -85,21 +92,28 @@ struct StartupTest : ::testing::Test {
 
 TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
 {
-    // The label tables are built after the start-up screen and again after detection, which reports on
-    // the start-up screen's message row: each check point takes the tables away to see them built again.
     int labelBuilds = 0;
-    extra = [&labelBuilds](std::string_view name) {
-        const bool built = !kv::tables.timePerDivLabel[1].empty();
-        if (name == "showStartupScreen") {
-            EXPECT_FALSE(built);
+    std::vector<std::string> texts; // what the graphics library has drawn so far
+    pc.machine.video->textObserver = [&texts](int, int, int, int, int, std::string_view t) { texts.emplace_back(t); };
+    extra = [this, &labelBuilds, &texts](std::string_view name) {
+        if (name == "probePrinterPorts") {
+            EXPECT_TRUE(texts.empty()) << "nothing drawn before the start-up screen";
         }
+        // The label tables are built after the start-up screen is up and again after detection, which
+        // reports on the screen's message row: each check point takes the tables away to see them built again.
         if (name == "resetDisplayGlobals" || name == "forgetKeyPanel") {
-            EXPECT_TRUE(built) << name;
-            if (built) ++labelBuilds;
-            EXPECT_EQ(kv::detection.startupMessage, name == "resetDisplayGlobals" ? "" : " KV520 not found ");
+            const bool first = name == "resetDisplayGlobals";
+            EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty()) << name;
+            if (!kv::tables.timePerDivLabel[1].empty()) ++labelBuilds;
             kv::tables = kv::InstrumentTables{};
+            EXPECT_EQ(kv::detection.startupMessage, first ? "" : " KV520 not found ");
+            if (first) {
+                EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
+                    << "the start-up screen is up before the label tables are built";
+            }
         }
         if (name != "switchDevice") return;
+        EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
         EXPECT_EQ(kv::shared.previousDevice, -1);
         EXPECT_EQ(kv::shared.selectedItem, 1);
         for (int d = 1; d <= 5; ++d) EXPECT_EQ(kv::shared.recordOf[size_t(d)]->menuLayout, 2) << d;
@@ -108,14 +122,16 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     };
     run();
     const Calls expected = {
-        "initGraphics", "loadStartupSettings", "probePrinterPorts", "initMouse", "showStartupScreen",
-        "resetDisplayGlobals", "resetTraceBuffers", "forgetKeyPanel", "clearWholeScreen", "drawKeyPanel",
-        "resetSettingsDirectory", "switchDevice", "showMouseCursor", "pollInput",
+        "loadStartupSettings", "probePrinterPorts",
+        "resetDisplayGlobals", "resetTraceBuffers", "forgetKeyPanel", "drawKeyPanel",
+        "resetSettingsDirectory", "switchDevice",
         "saveStartupSettings", // the exit procedure
     };
     EXPECT_EQ(calls, expected);
+    EXPECT_EQ(polls, 1);
     EXPECT_EQ(labelBuilds, 2);
     EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(pc.machine.video->graphicsActive()) << "the exit procedure left graphics";
     EXPECT_EQ(kv::startup.startDirectory, "C:\\KV520");
 }
 
@@ -169,8 +185,8 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
     ASSERT_NE(at, calls.end());
     EXPECT_EQ(*(at - 1), "writeKeyLabel 2 MEASURE   ");
     EXPECT_EQ(*(at + 1), "writeKeyLabel 2 ONE SHOT  ");
-    EXPECT_EQ(*(at + 2), "refreshDeviceDisplay");
-    EXPECT_EQ(count("refreshDeviceDisplay"), 1) << "frozen: later passes measure nothing";
+    EXPECT_EQ(*(at + 2), "refreshTraces");
+    EXPECT_EQ(count("refreshTraces"), 1) << "frozen: later passes measure nothing";
 }
 
 TEST_F(StartupTest, SettingsFilesOnTheCommandLineLoadWithoutChangingTheCurrentDevice)
@@ -197,18 +213,19 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
         SetUp();
         calls.clear();
         polls = 0;
+        inMainLoop = false;
         pollsBeforeClose = hostClose ? 2 : 0;
         pc::portOut(0x61, 0x31);
         std::string directoryAtSave;
-        extra = [&](std::string_view name) {
-            if (name == "pollInput" && polls == 0) {
+        atPoll = [&] {
+            if (polls == 0) {
                 pc::portOut(0x61, 0x33); // a tone left sounding
                 pc.dos().makeDirectory("\\OTHER");
                 pc.dos().changeDirectory("\\OTHER");
                 if (!hostClose) pc::halt(0);
-                // nothing answers on 33Ch, so the LIVE acquisition waits until a key ends it
-                pc.machine.keyboard.push({'x', 0x2D});
             }
+        };
+        extra = [&](std::string_view name) {
             if (name == "saveStartupSettings") directoryAtSave = currentDirectory();
         };
         run();
@@ -243,36 +260,29 @@ TEST_F(StartupTest, ExitMessageIsPrintedAfterGraphicsIsLeft)
         SetUp();
         calls.clear();
         polls = 0;
+        inMainLoop = false;
         int driver = pc::detectDriver, mode = 0;
         pc::initGraph(driver, mode, "");
         ASSERT_TRUE(pc.machine.video->graphicsActive());
         size_t before = pc.machine.text.lines().size();
         std::vector<bool> graphicsWhenWritten;
         pc.machine.text.sink = [&](const std::string&) { graphicsWhenWritten.push_back(pc.machine.video->graphicsActive()); };
-        extra = [&](std::string_view name) {
-            if (name == "pollInput") {
-                kv::shared.exitMessage = c.code;
-                pc::halt(1);
-            }
+        atPoll = [&] {
+            kv::shared.exitMessage = c.code;
+            pc::halt(1);
         };
         run();
         std::vector<std::string> lines(pc.machine.text.lines().begin() + long(before), pc.machine.text.lines().end());
         EXPECT_EQ(lines, c.lines) << "code " << c.code;
         EXPECT_EQ(std::count(graphicsWhenWritten.begin(), graphicsWhenWritten.end(), true), 0) << "code " << c.code;
         EXPECT_FALSE(pc.machine.video->graphicsActive());
-        EXPECT_EQ(count("closeGraphics"), 1);
         pc.machine.text.sink = nullptr;
     }
 }
 
 TEST_F(StartupTest, GraphicsFailureEndsWithItsMessageAndKeepsTheDefinitionFile)
 {
-    extra = [](std::string_view name) {
-        if (name == "initGraphics") {
-            kv::shared.exitMessage = 2;
-            pc::halt(1);
-        }
-    };
+    pc::installVideo(pc.machine, pc::Adapter::none);
     run();
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(count("saveStartupSettings"), 0) << "nothing was read, so nothing may overwrite the file";
@@ -285,8 +295,7 @@ TEST_F(StartupTest, TimerHookCountsTicksAndPrintScreenHookFilesRequests)
 {
     int32_t ticks = 0, ticks2 = 0;
     bool filed = false, filedWhileDisabled = true;
-    extra = [&](std::string_view name) {
-        if (name != "pollInput") return;
+    atPoll = [&] {
         int32_t t0 = kv::shared.tickCount, u0 = kv::shared.tickCount2;
         pc.clock.advanceUs(10'000'000);
         pc::service();

@@ -44,11 +44,40 @@ TEST(Program, BadScriptsAndOptionsStopBeforeTheRunWithAClearMessage)
         {"wait 5\n", {}, "line 1: wait takes N ms or N s"},
         {"quit\n", {"--adapter", "svga"}, "unknown adapter 'svga'"},
         {"quit\n", {"--instrument", "ppdev:/nonexistent/parport9"}, "cannot open /nonexistent/parport9"},
+        {"quit\n", {"--ch2", "sine:-5:1"}, "--ch2: "},
     };
     for (const Case& c : cases) {
         auto run = runProgram(c.script, c.args);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Program, StartupScreenReportsTheInstrumentOrItsAbsence)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        std::string serial;
+    } cases[] = {
+        {{}, "319 110 centre-top 15  KV520 found on address $378\n", " Serial Number: 12345\n"},
+        {{"--instrument", "sim@278"}, " KV520 found on address $278\n", " Serial Number: 12345\n"},
+        {{"--instrument", "none"}, "319 110 centre-top 15  KV520 not found \n", " Serial Number: -1\n"},
+        {{"--sim-memory", "nopresence"}, " KV520 not found \n", " Serial Number: -1\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--text-log", "$DIR/text.log"});
+        auto run = runProgram("wait 1 s\nquit\n", args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string log = run.file("text.log");
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_NE(log.find(c.serial), std::string::npos) << log;
+        EXPECT_NE(log.find(" Software version 1.0\n"), std::string::npos) << log;
     }
 }
 

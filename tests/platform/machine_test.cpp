@@ -94,7 +94,7 @@ TEST_F(MachineTest, IdlePollingLetsTimePassButWorkingPollsDoNot)
 {
     uint64_t start = clock.nowUs();
     for (int i = 0; i < 4; ++i) pc::dosCharReady();
-    EXPECT_LT(clock.nowUs() - start, 1000u) << "a few polls cost nothing";
+    EXPECT_LT(clock.nowUs() - start, 1000u) << "a few polls cost only the calls";
     for (int i = 0; i < 100; ++i) pc::dosCharReady();
     EXPECT_GT(clock.nowUs() - start, 100'000u) << "a program that only polls idles";
 
@@ -103,7 +103,19 @@ TEST_F(MachineTest, IdlePollingLetsTimePassButWorkingPollsDoNot)
         pc::portOut(0x378, 0); // the program is working between polls
         pc::dosCharReady();
     }
-    EXPECT_LT(clock.nowUs() - start, 1000u);
+    EXPECT_LT(clock.nowUs() - start, 5000u) << "no idling while the program works";
+}
+
+TEST_F(MachineTest, AProgramThatOnlyDrawsAndPollsStillSeesTimePass)
+{
+    // A redraw loop without port traffic never idles, but its polls take time, so waits on the
+    // virtual clock end.
+    uint64_t start = clock.nowUs();
+    for (int i = 0; i < 1000; ++i) {
+        pc::noteActivity();
+        pc::dosCharReady();
+    }
+    EXPECT_GE(clock.nowUs() - start, 10'000u);
 }
 
 TEST_F(MachineTest, HaltRunsTheExitChainOnceAndEnds)

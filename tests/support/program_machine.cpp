@@ -8,6 +8,9 @@
 #include "core/program_memory.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "display/graphics_setup.h"
+#include "display/screen_layout.h"
+#include "platform/video.h"
 #include "instrument/detection.h"
 #include "ui/input.h"
 
@@ -33,6 +36,8 @@ void resetProgramState()
     kv::detection = kv::DetectionState{};
     kv::inputState = kv::InputState{};
     kv::mouseState = kv::MouseState{};
+    kv::graphicsState = kv::GraphicsState{};
+    kv::screenLayout = kv::ScreenLayout{};
     kv::pending = kv::PendingState{};
 }
 
@@ -42,6 +47,8 @@ ProgramMachine::ProgramMachine() : driveC(freshDirectory())
     machine.dos->mapDrive('C', driveC);
     machine.dos->setCurrentDrive('C');
     machine.addParallelPort(0x378);
+    pc::installVideo(machine, pc::Adapter::vga);
+    machine.host = &host;
     pc::install(&machine);
     resetProgramState();
 }

@@ -1,7 +1,9 @@
-// A virtual PC with a DOS drive C: on a fresh host directory, the instrument's parallel port at 378h and
-// every program global back at its initial value, installed for the service calls; for tests of the core.
+// A virtual PC with a DOS drive C: on a fresh host directory, the instrument's parallel port at 378h, a VGA
+// adapter, a test host and every program global back at its initial value, installed for the service
+// calls; for tests of the core.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,18 @@
 #include "platform/machine.h"
 
 namespace kvtest {
+
+// The host's side for tests: onPump runs wherever a host would deliver input (every keyboard service,
+// mouse status and press query), so a test can act at the program's input polls.
+struct TestHost final : pc::HostLink {
+    void pump() override
+    {
+        ++pumps;
+        if (onPump) onPump();
+    }
+    std::function<void()> onPump;
+    int pumps = 0;
+};
 
 struct ProgramMachine {
     ProgramMachine();
@@ -25,6 +39,7 @@ struct ProgramMachine {
     std::filesystem::path driveC; // host directory behind C:
     pc::VirtualClock clock;
     pc::Machine machine{clock};
+    TestHost host;
 };
 
 // Resets the core's globals, the input records and the pending entry points' observer, and frees the

@@ -1,0 +1,83 @@
+// The device display refresh: which refresh runs, and the mouse cursor kept out of the redrawn area.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/display_refresh.h"
+#include "platform/graph.h"
+#include "support/program_screen.h"
+
+namespace {
+
+using kvtest::ProgramScreen;
+using pc::Adapter;
+
+TEST(RefreshDeviceDisplay, TakesTheCursorOffOverTheGraticuleOnly)
+{
+    struct Case {
+        int x, y;
+        bool off;
+    };
+    // Large screen: the trace area is 60 < x < 570, 10 < y < 276.
+    const Case cases[] = {
+        {300, 150, true}, {61, 150, true},  {60, 150, false}, {569, 150, true}, {570, 150, false},
+        {300, 11, true},  {300, 10, false}, {300, 275, true}, {300, 276, false}, {300, 320, false},
+    };
+    for (kv::DeviceKind device : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                  kv::DeviceKind::Trans}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(int(device)) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+            ProgramScreen screen(Adapter::vga, 2);
+            kv::shared.currentDevice = int16_t(device);
+            screen.mouse->moveTo(c.x, c.y);
+            kv::pollInput();
+            ASSERT_TRUE(kv::mouseCursorOnScreen());
+            const int under = screen.pixel(c.x, c.y); // the cursor's corner, inverted
+            std::vector<std::string> calls;
+            bool cursorShownDuringRefresh = true;
+            int cornerDuringRefresh = -1;
+            kv::pending.onCall = [&](std::string_view name) {
+                calls.emplace_back(name);
+                cursorShownDuringRefresh = kv::mouseCursorOnScreen();
+                cornerDuringRefresh = screen.pixel(c.x, c.y);
+            };
+            kv::refreshDeviceDisplay();
+            EXPECT_EQ(calls, std::vector<std::string>{"refreshTraces"});
+            EXPECT_EQ(cursorShownDuringRefresh, !c.off);
+            EXPECT_EQ(cornerDuringRefresh, c.off ? 0 : under);
+            EXPECT_TRUE(kv::mouseCursorOnScreen());
+            EXPECT_EQ(screen.pixel(c.x, c.y), under) << "the cursor is back";
+        }
+    }
+}
+
+TEST(RefreshDeviceDisplay, SmallScreenAndTheMeter)
+{
+    ProgramScreen screen(Adapter::cga, 2);
+    kv::shared.currentDevice = int16_t(kv::DeviceKind::Live);
+    screen.mouse->moveTo(300, 129);
+    kv::pollInput();
+    bool shown = true;
+    kv::pending.onCall = [&](std::string_view) { shown = kv::mouseCursorOnScreen(); };
+    kv::refreshDeviceDisplay();
+    EXPECT_FALSE(shown) << "the small graticule ends at 130";
+
+    kv::shared.currentDevice = int16_t(kv::DeviceKind::Volt);
+    std::vector<std::string> calls;
+    kv::pending.onCall = [&](std::string_view name) { calls.emplace_back(name); };
+    kv::refreshDeviceDisplay();
+    EXPECT_EQ(calls.back(), "refreshMeter");
+    EXPECT_TRUE(kv::mouseCursorOnScreen());
+}
+
+TEST(RefreshDeviceDisplay, WithoutAMouseOnlyRefreshes)
+{
+    ProgramScreen screen(Adapter::vga);
+    kv::shared.currentDevice = int16_t(kv::DeviceKind::Hold);
+    kv::refreshDeviceDisplay();
+    EXPECT_EQ(screen.calls, std::vector<std::string>{"refreshTraces"});
+    EXPECT_FALSE(kv::mouseState.cursorHidden);
+}
+
+} // namespace
