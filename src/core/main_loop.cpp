@@ -2,6 +2,7 @@
 #include "core/main_loop.h"
 
 #include "core/pending.h"
+#include "instrument/acquisition.h"
 #include "display/display_refresh.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
