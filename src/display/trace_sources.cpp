@@ -7,21 +7,14 @@
 
 namespace kv {
 
-namespace {
+SpectrumStore spectra;
 
-// The spectra stay here until the spectrum analyser that fills them takes them over; the accessors are
-// the only way the display reaches them.
-struct SourceStore {
-    std::array<SpectrumArray, 2> linear{};  // linear spectra per channel
-    std::array<SpectrumArray, 2> decibel{}; // decibel spectra per channel
-    int16_t scratch = 2048;                 // answer for an index outside a buffer
-};
-SourceStore store;
+namespace {
 
 int16_t& scratch()
 {
-    store.scratch = 2048;
-    return store.scratch;
+    spectra.scratch = 2048;
+    return spectra.scratch;
 }
 
 int clampIndex(int i) { return i < 1 ? 1 : i > 18 ? 18 : i; }
@@ -34,8 +27,8 @@ int16_t& liveSample(int channel, int k)
     return acquisition.liveRecord[channel][k];
 }
 
-SpectrumArray& linearSpectrum(int channel) { return store.linear[channel == 2 ? 1 : 0]; }
-SpectrumArray& decibelSpectrum(int channel) { return store.decibel[channel == 2 ? 1 : 0]; }
+SpectrumArray& linearSpectrum(int channel) { return spectra.linear[channel == 2 ? 1 : 0]; }
+SpectrumArray& decibelSpectrum(int channel) { return spectra.decibel[channel == 2 ? 1 : 0]; }
 
 int16_t& referenceSample(int channel, int k)
 {
