@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 #include "instrument/generator.h"
@@ -178,6 +179,63 @@ TEST_F(Physics, AutoRangeWalksDownToTheSmallestRangeThatHoldsTheSignal)
     EXPECT_EQ(ranges, expected);
     EXPECT_EQ(r.overRange[1], 0);
     EXPECT_EQ(r.underRange[1], 0);
+}
+
+TEST_F(Physics, BothChannelsOfOneRecordLineUpSampleForSample)
+{
+    // The same sine on both inputs: channel 2, read after channel 1, must show the same samples at the same
+    // positions, at slow and fast rates.
+    for (int16_t tb : {9, 11, 13}) {
+        model->setSource(0, sine(1000, 1.0));
+        model->setSource(1, sine(1000, 1.0));
+        kv::DeviceRecord& r = liveChannel1(7, tb);
+        r.channelMode = 3;
+        r.range[2] = 7;
+        r.couplingAc[2] = 0;
+        kv::acquireLive();
+        int worst = 0;
+        for (int k = -500; k <= 500; ++k)
+            worst = std::max(worst, std::abs(kv::acquisition.liveRecord[1][k] - kv::acquisition.liveRecord[2][k]));
+        EXPECT_LE(worst, kStep) << "time base " << tb;
+    }
+}
+
+TEST_F(Physics, SpectrumRecordRunsFreeAtTwiceTheUpperFrequency)
+{
+    kv::shared.currentDevice = 3;
+    kv::DeviceRecord& r = kv::recordOf(kv::DeviceKind::Spectrum);
+    r.autoRange[1] = r.autoRange[2] = 0;
+    r.range[1] = 7;
+    r.channelMode = 1;
+    r.timeBase = 10; // 100 kHz: 200 kS/s
+    model->setSource(0, sine(10000, 1.0));
+    auto a1 = std::make_unique<kv::SampleRecord>(), a2 = std::make_unique<kv::SampleRecord>();
+    kv::acquireSpectrumRecord(*a1, *a2);
+    std::vector<double> v;
+    for (int k = 0; k < 1024; ++k) v.push_back((*a1)[k]);
+    EXPECT_NEAR(periodInSamples(v), 20, 0.2);
+    EXPECT_NEAR((maxOf(v) - minOf(v)) / 2, 1024, kStep);
+}
+
+TEST_F(Physics, TransientRecorderDcLevelAndPeriodReadings)
+{
+    kv::shared.currentDevice = 5;
+    kv::DeviceRecord& t = kv::recordOf(kv::DeviceKind::Trans);
+    t.range[1] = t.range[2] = 7;
+    t.timeBase = 5; // centre frequency 1 kHz
+    model->setSource(0, dc(0.5));
+    model->setSource(1, dc(-1.0));
+    kv::transDcLevel();
+    EXPECT_NEAR(kv::acquisition.transDcValue[1], 2048 + 512, kStep);
+    EXPECT_NEAR(kv::acquisition.transDcValue[2], 2048 - 1024, kStep);
+    // The markers aside leave the level below every sample, so the record is forced at a phase of its own
+    // and its window is not a whole number of periods: only the RMS is close.
+    model->setSource(0, sine(1000, 1.0));
+    model->setSource(1, sine(1000, 0.5));
+    kv::transPeriodMeasure();
+    EXPECT_NEAR(kv::acquisition.transRms[1], 1024 / std::sqrt(2.0), 20);
+    EXPECT_NEAR(kv::acquisition.transRms[2], 512 / std::sqrt(2.0), 20);
+    EXPECT_NEAR(kv::acquisition.transMax[1], 1024, 2 * kStep);
 }
 
 struct VoltFrequency : ModelBench {
