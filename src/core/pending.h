@@ -18,8 +18,6 @@ struct PendingState {
 };
 extern PendingState pending;
 
-// --- instrument/ ---
-
 // --- display/ ---
 void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules
 void resetTraceBuffers();         // screen traces of both channels to the centre row, sample arrays to 2048

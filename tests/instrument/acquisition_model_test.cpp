@@ -343,3 +343,47 @@ TEST_F(GeneratorReadBack, ShowsWaveformFrequencyAmplitudeSymmetryAndOffset)
 }
 
 } // namespace
+
+namespace {
+
+// Channel 2's voltmeter, ohm and current inputs, read by the VOLT device: a value v in a range of value V
+// reads 2048 + v / V x 2048.
+struct Channel2Inputs : modeltest::ModelBench {};
+
+TEST_F(Channel2Inputs, EachInputReadsItsQuantityAgainstItsRangeTable)
+{
+    kv::shared.currentDevice = 4;
+    kv::DeviceRecord& v = kv::recordOf(kv::DeviceKind::Volt);
+    v.autoRange[1] = v.autoRange[2] = 0;
+    v.couplingAc[2] = 0;
+    sim::Source resistor, current;
+    resistor.kind = sim::SourceKind::resistor;
+    current.kind = sim::SourceKind::current;
+    struct Case {
+        const char* what;
+        int16_t mode, range;
+        sim::Source source;
+        double fraction; // of the range
+    } cases[] = {
+        {"scope 0.5 V in 2 V", 1, 7, dc(0.5), 0.25},
+        {"voltmeter 0.5 V in 2 V", 2, 7, dc(0.5), 0.25},
+        {"voltmeter -5 V in 20 V", 2, 10, dc(-5), -0.25},
+        {"50 ohm in 100R", 3, 1, resistor, 0.5},
+        {"50 ohm in 1K", 3, 3, resistor, 0.05},
+        {"7.5 kohm in 10K", 3, 5, resistor, 0.75},
+        {"10 mA in 20 mA", 4, 1, current, 0.5},
+        {"10 mA in 200 mA", 4, 2, current, 0.05},
+        {"300 mA in 400 mA", 4, 3, current, 0.75},
+    };
+    for (auto c : cases) {
+        c.source.ohms = c.fraction * kv::kOhmRangeValues[size_t(c.range)];
+        c.source.amperes = c.fraction * kv::kCurrentRangeValues[size_t(c.range)];
+        v.ch2InputMode = c.mode;
+        v.range[2] = c.range;
+        model->setSource(1, c.source);
+        kv::acquireVoltFast(2, kv::kPollMainLoop);
+        EXPECT_NEAR(kv::acquisition.voltRecord[2][100], 2048 + c.fraction * 2048, kStep) << c.what;
+    }
+}
+
+} // namespace
