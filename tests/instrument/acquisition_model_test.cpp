@@ -124,6 +124,54 @@ TEST_F(Physics, TriggerPointLiesAtPositionZeroForEverySlopeAndRate)
     }
 }
 
+TEST_F(Physics, FastestTimeBaseInterleavesBothConvertersIntoOneChannel)
+{
+    // 100 MS/s from two converters at 50 MS/s each: a 1 MHz sine has 100 samples per period
+    model->setSource(0, sine(1e6, 1.0));
+    liveChannel1(7, 1);
+    kv::acquireLive();
+    const auto v = liveSamples(1, -400, 400);
+    EXPECT_NEAR(periodInSamples(v), 100, 1.0);
+    EXPECT_NEAR((maxOf(v) - minOf(v)) / 2, 1024, kStep);
+    // neighbours from the two converters differ only by the sine's slope: no step between the converters
+    int worst = 0;
+    for (size_t i = 2; i < v.size(); ++i) {
+        const double predicted = 2 * v[i - 1] - v[i - 2];
+        worst = std::max(worst, int(std::fabs(v[i] - predicted)));
+    }
+    EXPECT_LE(worst, 3 * kStep);
+}
+
+TEST_F(Physics, PreciseTriggerPointLiesAtPositionZeroToo)
+{
+    struct Case {
+        uint8_t positive, both;
+        int16_t range, timeBase;
+        double hz, amplitude;
+    } cases[] = {
+        {1, 0, 7, 8, 1000, 1.0}, {0, 0, 7, 9, 2000, 1.0}, {1, 0, 7, 11, 500, 1.0},
+        {0, 0, 7, 12, 100, 1.0}, {1, 0, 4, 10, 700, 0.1}, {0, 0, 11, 9, 1500, 10.0},
+    };
+    for (const auto& c : cases) {
+        model->setSource(0, sine(c.hz, c.amplitude));
+        kv::DeviceRecord& r = liveChannel1(c.range, c.timeBase);
+        r.triggerSource = 3;
+        r.slopePositive = c.positive;
+        r.slopeBoth = c.both;
+        r.triggerHysteresis = 1;
+        r.triggerTimeOut = 12;
+        kv::acquireLive();
+        const auto& rec = kv::acquisition.liveRecord[1];
+        int found = 99;
+        for (int k = -3; k <= 3; ++k) {
+            const bool up = rec[k - 1] < 2048 && rec[k] >= 2048;
+            const bool down = rec[k - 1] > 2048 && rec[k] <= 2048;
+            if (((c.positive && up) || (!c.positive && down)) && std::abs(k) < std::abs(found)) found = k;
+        }
+        EXPECT_LE(std::abs(found), 1) << "range " << c.range << " time base " << c.timeBase << " positive " << int(c.positive);
+    }
+}
+
 TEST_F(Physics, FreeRunRecordStartsWithTheSampleTakenAtTheArmAndFewerSamplesLeaveTheCentre)
 {
     // A free run triggers at the arm: the memory holds less than the read length before it, so the read
