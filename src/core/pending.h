@@ -17,8 +17,6 @@ struct PendingState {
 };
 extern PendingState pending;
 
-// --- instrument/ ---
-
 // --- display/ ---
 void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device

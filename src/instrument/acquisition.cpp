@@ -354,7 +354,6 @@ void acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
     s.rate = tables.spectrumDeltaF[size_t(std::clamp<int>(r.timeBase, 1, 18))] * 1024;
     s.postTrigger = s.readLength = kSpectrumReadLength;
     s.triggerSource = kSourceFreeRun;
-    s.triggerMode = kModeAutomatic;
     programAcquisition(s);
     if (waitFinishedOrKey(runSeconds(s), kPollMainLoop)) {
         s.range[1] = r.range[1];
@@ -433,7 +432,6 @@ void acquireVoltFrequency(int a, int pollKind)
         }
         s.channelMode = 3;
         s.triggerSource = kSourceFreeRun;
-        s.triggerMode = kModeAutomatic;
         s.postTrigger = n + 10;
         s.readLength = 10;
         s.rate = kFrequencyRates[size_t(g)];

@@ -19,10 +19,13 @@ std::string fixedText(double v, int width, int decimals)
     const long long units = std::llround(x + (x < 0 ? -1 : 1) * std::fabs(x) * 1e-12);
     const long long whole = std::llabs(units) / (long long)scale;
     const long long frac = std::llabs(units) % (long long)scale;
-    std::string text = (units < 0 ? "-" : "") + std::to_string(whole);
+    std::string text = units < 0 ? "-" : "";
+    text += std::to_string(whole);
     if (decimals > 0) {
-        std::string f = std::to_string(frac);
-        text += "." + std::string(size_t(decimals) - f.size(), '0') + f;
+        text += '.';
+        const std::string f = std::to_string(frac);
+        for (int i = int(f.size()); i < decimals; ++i) text += '0';
+        text += f;
     }
     if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
     return text;
