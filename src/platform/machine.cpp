@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "platform/video.h"
 
 namespace pc {
 
@@ -25,7 +26,7 @@ Machine::Machine(Clock& clk) : clock(clk), bus(clk), timer(clk, speaker)
 
 Machine::~Machine()
 {
-    if (gMachine == this) gMachine = nullptr;
+    if (gMachine == this) install(nullptr);
 }
 
 ParallelPort& Machine::addParallelPort(uint16_t base)
@@ -35,6 +36,8 @@ ParallelPort& Machine::addParallelPort(uint16_t base)
     return *parallelPorts.back();
 }
 
+uint64_t Machine::workDone() const { return activity + bus.accessCount() + (video ? video->changes() : 0); }
+
 ParallelPort* Machine::parallelPort(uint16_t base)
 {
     for (auto& p : parallelPorts)
@@ -42,7 +45,11 @@ ParallelPort* Machine::parallelPort(uint16_t base)
     return nullptr;
 }
 
-void install(Machine* m) { gMachine = m; }
+void install(Machine* m)
+{
+    gMachine = m;
+    detail::installedVideo = m ? m->video.get() : nullptr;
+}
 
 Machine& machine()
 {
@@ -113,7 +120,7 @@ bool dosCharReady()
         m.idlePolls = 0;
         return true;
     }
-    uint64_t activity = m.activity + m.bus.accessCount();
+    uint64_t activity = m.workDone();
     if (activity != m.lastPollActivity) {
         m.lastPollActivity = activity;
         m.idlePolls = 0;

@@ -51,6 +51,9 @@ struct Machine {
     // Adds a standard parallel port at base and attaches it to the bus.
     ParallelPort& addParallelPort(uint16_t base);
     ParallelPort* parallelPort(uint16_t base);
+    // Everything the program has done that is not polling: port accesses, drawing, video memory writes.
+    // The idle detection of the keyboard service compares it between polls.
+    uint64_t workDone() const;
 
     Clock& clock;
     Speaker speaker;

@@ -188,6 +188,16 @@ Video::Video(Adapter adapter)
     mode_ = m ? m : &kNoMode;
     palette_ = defaultPalette();
     writePlanes_ = mapMask_ & mode_->planes;
+    refreshByteAccess();
+}
+
+void Video::refreshByteAccess()
+{
+    planarAccess_ = adapter_ != Adapter::none && mode_->memory == VideoMemory::planar;
+    readPlane_ = ((mode_->planes >> readMap_) & 1) ? plane(readMap_) : nullptr;
+    writePlaneCount_ = 0;
+    for (int p = 0; p < 4; ++p)
+        if (writePlanes_ & (1 << p)) writePlane_[writePlaneCount_++] = plane(p);
 }
 
 void Video::attach(PortBus& bus)
@@ -207,6 +217,7 @@ bool Video::setMode(int number)
     mapMask_ = 0x0F;
     writePlanes_ = mapMask_ & mode_->planes;
     readMap_ = 0;
+    refreshByteAccess();
     ++changes_;
     return true;
 }
@@ -238,7 +249,7 @@ uint32_t Video::flatRowOffset(int y) const
     return uint32_t(y % mode_->banks) * kBankSize + uint32_t(y / mode_->banks) * mode_->bytesPerRow;
 }
 
-uint8_t Video::peek(uint16_t segment, uint16_t offset) const
+uint8_t Video::peekSlow(uint16_t segment, uint16_t offset) const
 {
     if (adapter_ == Adapter::none) return 0xFF;
     switch (mode_->memory) {
@@ -256,7 +267,7 @@ uint8_t Video::peek(uint16_t segment, uint16_t offset) const
     return 0xFF;
 }
 
-void Video::poke(uint16_t segment, uint16_t offset, uint8_t value)
+void Video::pokeSlow(uint16_t segment, uint16_t offset, uint8_t value)
 {
     if (adapter_ == Adapter::none) return;
     switch (mode_->memory) {
@@ -300,12 +311,16 @@ void Video::out(uint16_t port, uint8_t value)
         if (seqIndex_ == 2) {
             mapMask_ = value & 0x0F;
             writePlanes_ = mapMask_ & mode_->planes;
+            refreshByteAccess();
         }
         break;
     case 0x3CE: gcIndex_ = value & 0x0F; break;
     case 0x3CF:
         gcRegs_[gcIndex_] = value;
-        if (gcIndex_ == 4) readMap_ = value & 0x03;
+        if (gcIndex_ == 4) {
+            readMap_ = value & 0x03;
+            refreshByteAccess();
+        }
         break;
     }
 }
@@ -415,24 +430,11 @@ void Video::render(const VideoSnapshot& snapshot, Frame& frame)
     renderMemory(m, snapshot.graphics, snapshot.palette, snapshot.memory.data(), frame);
 }
 
-uint8_t peek(uint16_t segment, uint16_t offset)
-{
-    if (!installed() || !machine().video) return 0xFF;
-    return machine().video->peek(segment, offset);
-}
-
-void poke(uint16_t segment, uint16_t offset, uint8_t value)
-{
-    if (!installed() || !machine().video) return;
-    Machine& m = machine();
-    m.video->poke(segment, offset, value);
-    ++m.activity;
-}
-
 Video& installVideo(Machine& machine, Adapter adapter)
 {
     machine.video = std::make_shared<Video>(adapter);
     machine.video->attach(machine.bus);
+    if (installed() && &pc::machine() == &machine) detail::installedVideo = machine.video.get();
     return *machine.video;
 }
 

@@ -145,8 +145,27 @@ public:
     // Byte access by segment and offset, as the program's direct drawing does. Planar memory: a write goes
     // to every plane enabled in the map mask, a read comes from the plane the read map selects. Addresses
     // where the adapter has no memory read FFh and ignore writes.
-    uint8_t peek(uint16_t segment, uint16_t offset) const;
-    void poke(uint16_t segment, uint16_t offset, uint8_t value);
+    uint8_t peek(uint16_t segment, uint16_t offset) const
+    {
+        if (planarAccess_) {
+            // The EGA/VGA window at A000h; anything below wraps to a large offset and reads as unmapped.
+            const uint32_t o = uint32_t(segment) * 16 + offset - 0xA0000u;
+            if (o >= kPlaneSize) return 0xFF;
+            return readPlane_ ? readPlane_[o] : 0;
+        }
+        return peekSlow(segment, offset);
+    }
+    void poke(uint16_t segment, uint16_t offset, uint8_t value)
+    {
+        if (planarAccess_) {
+            const uint32_t o = uint32_t(segment) * 16 + offset - 0xA0000u;
+            if (o >= kPlaneSize) return;
+            for (int i = 0; i < writePlaneCount_; ++i) writePlane_[i][o] = value;
+            ++changes_;
+            return;
+        }
+        pokeSlow(segment, offset, value);
+    }
 
     uint8_t in(uint16_t port) override;
     void out(uint16_t port, uint8_t value) override;
@@ -189,6 +208,11 @@ private:
     // Offset of address segment:offset in the flat memory of an interleaved mode, or -1.
     int32_t flatOffset(uint16_t segment, uint16_t offset) const;
     uint32_t flatRowOffset(int y) const;
+    uint8_t peekSlow(uint16_t segment, uint16_t offset) const;
+    void pokeSlow(uint16_t segment, uint16_t offset, uint8_t value);
+    // The direct byte access of planar modes is the drawing hot path: the planes it reaches are worked out
+    // once, whenever mode, map mask or read map change.
+    void refreshByteAccess();
 
     static constexpr size_t kPlaneSize = 65536;
     Adapter adapter_;
@@ -203,6 +227,10 @@ private:
     std::array<uint8_t, 16> gcRegs_{};   // graphics controller registers as written
     std::array<uint8_t, 16> palette_{};
     uint64_t changes_ = 0;               // bumped by every write to memory, palette or mode
+    bool planarAccess_ = false;          // byte access goes through the plane pointers below
+    uint8_t* readPlane_ = nullptr;       // the plane the read map selects, or none the mode has
+    std::array<uint8_t*, 4> writePlane_{}; // the planes a byte write reaches
+    int writePlaneCount_ = 0;
     uint64_t publishedChanges_ = ~uint64_t(0);
     mutable std::mutex publishMutex_;
     VideoSnapshot published_;
@@ -210,8 +238,19 @@ private:
 
 // The program's direct video access: byte access by segment and offset on the installed adapter (FFh and
 // nothing written when there is none). Writes count as activity for the idle detection.
-uint8_t peek(uint16_t segment, uint16_t offset);
-void poke(uint16_t segment, uint16_t offset, uint8_t value);
+namespace detail {
+// The adapter of the installed machine, kept by install() and installVideo() for the byte access below.
+inline Video* installedVideo = nullptr;
+} // namespace detail
+inline uint8_t peek(uint16_t segment, uint16_t offset)
+{
+    const Video* v = detail::installedVideo;
+    return v ? v->peek(segment, offset) : 0xFF;
+}
+inline void poke(uint16_t segment, uint16_t offset, uint8_t value)
+{
+    if (Video* v = detail::installedVideo) v->poke(segment, offset, value);
+}
 
 // Builds the host's chosen adapter, claims its ports on the machine's bus and installs it.
 Video& installVideo(Machine& machine, Adapter adapter);

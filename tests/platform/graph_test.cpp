@@ -351,9 +351,9 @@ TEST(GraphDrawing, EveryDrawingCallCountsAsActivity)
         {"setPalette", [] { pc::setPalette(1, 9); }},    {"poke", [] { pc::poke(0xA000, 0, 1); }},
     };
     for (const auto& [name, call] : calls) {
-        const uint64_t before = pc.machine.activity;
+        const uint64_t before = pc.machine.workDone();
         call();
-        EXPECT_GT(pc.machine.activity, before) << name;
+        EXPECT_GT(pc.machine.workDone(), before) << name;
     }
 }
 
