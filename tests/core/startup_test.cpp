@@ -50,7 +50,9 @@ struct StartupTest : ::testing::Test {
         pc.dos().changeDirectory("\\KV520");
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
-            if (name == "switchDevice") inMainLoop = true; // the last step before the loop
+            // The device switch ends by programming the generator for the device shown: the last step
+            // before the loop.
+            if (name == "applyGenerator") inMainLoop = true;
             if (extra) extra(name);
         };
         // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
@@ -98,7 +100,7 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
             // detection runs between the two builds and reports on the start-up screen's message row
             EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
         }
-        if (name != "switchDevice") return;
+        if (name != "applyGenerator") return;
         EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
         EXPECT_EQ(kv::shared.previousDevice, -1);
         EXPECT_EQ(kv::shared.selectedItem, 1);
@@ -110,11 +112,17 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     const Calls expected = {
         "loadStartupSettings", "probePrinterPorts",
         "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
-        "buildLabelTables", "forgetKeyPanel", "drawKeyPanel",
-        "resetSettingsDirectory", "switchDevice",
-        "saveStartupSettings", // the exit procedure
+        "buildLabelTables", "drawKeyPanel", "resetSettingsDirectory",
     };
-    EXPECT_EQ(calls, expected);
+    ASSERT_GT(calls.size(), expected.size());
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + std::ptrdiff_t(expected.size())), expected);
+    // Then the whole screen of LIVE, from its graticule up (the panel drawn although the layout is the
+    // one drawn in the start-up), and the exit procedure.
+    EXPECT_EQ(calls.back(), "saveStartupSettings");
+    EXPECT_EQ(calls[calls.size() - 2], "applyGenerator");
+    EXPECT_EQ(kv::shared.previousDevice, 1) << "the screen shown is LIVE's";
+    EXPECT_EQ(count("drawKeyPanel"), 2);
+    EXPECT_EQ(count("writeKeyLabel 1 LIVE      "), 1);
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(labelBuilds, 2);
     EXPECT_EQ(exitCode, 0);
@@ -160,7 +168,7 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
     pc.commandLine({"LIVE", "anything", "start", "whatever"});
     // As if the start-up settings had left LIVE frozen.
     extra = [](std::string_view name) {
-        if (name == "switchDevice") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+        if (name == "applyGenerator") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
     };
     pollsBeforeClose = 4;
     run();
