@@ -9,11 +9,14 @@
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
+#include "display/axis_labels.h"
 #include "display/display_refresh.h"
+#include "display/trace_render.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 #include "ui/popup.h"
 #include "ui/window.h"
 
@@ -23,7 +26,6 @@ DispatchState dispatch;
 
 namespace {
 
-constexpr int kSimpleLayout = 1, kAdvancedLayout = 2;
 constexpr int kSimpleKeys = 8;
 constexpr uint8_t kKeyF3 = 0x3D, kKeyF4 = 0x3E, kKeyF5 = 0x3F, kKeyF8 = 0x42, kKeyF9 = 0x43;
 constexpr int kCodeAbsolute = 71; // crosshair code that returns the readouts to absolute values
@@ -71,7 +73,7 @@ bool commonFrontPart()
         mouseClick();
         const DeviceRecord* r = currentRecordIfAny();
         if (!r) return false;
-        const int bandTop = pc::getMaxY() - (r->menuLayout == kSimpleLayout ? 56 : 60);
+        const int bandTop = pc::getMaxY() - (r->menuLayout == kSimpleMenu ? 56 : 60);
         if (mouseState.current.y < bandTop) {
             in.key = kNoKey;
             return false;
@@ -127,7 +129,7 @@ void runAdvancedKey(int key)
         case 16: writeDisk(r.dataFileName); break;
         case 17:
             // The device switch draws the panel with the selection, so it is put back first.
-            shared.selectedItem = shared.savedItem;
+            shared.selectedItem = keyPanel.savedItem;
             deviceMenu(preset);
             break;
         case 18: settingsMenu(lastSettingsName()); break;
@@ -252,7 +254,7 @@ void runSimpleKey(int key)
         if (device == DeviceKind::Trans) {
             if (r.frozen) refreshDeviceDisplay();
             else wipeTraces();
-            setSweepColumn(1);
+            traceState.sweepColumn = 1;
         } else {
             refreshDeviceDisplay();
         }
@@ -268,7 +270,7 @@ void runSimpleKey(int key)
             drawMeterHeadings();
         } else {
             wipeTraces();
-            setSweepColumn(1);
+            traceState.sweepColumn = 1;
         }
         break;
     case 5:
@@ -302,10 +304,10 @@ void limitSimpleSelection()
 template <class Run>
 void runPanelKey(Run run)
 {
-    shared.savedItem = shared.selectedItem;
+    keyPanel.savedItem = shared.selectedItem;
     dispatch.commandPreset = 0;
     run(int(shared.selectedItem));
-    shared.selectedItem = shared.savedItem;
+    shared.selectedItem = keyPanel.savedItem;
 }
 
 void openHelp(std::string_view topic)
@@ -379,8 +381,8 @@ void dispatchKey()
 {
     DeviceRecord copy;
     if (!copyCurrentRecord(copy)) return;
-    if (copy.menuLayout == kAdvancedLayout) advancedDispatch();
-    else if (copy.menuLayout == kSimpleLayout) simpleDispatch();
+    if (copy.menuLayout == kAdvancedMenu) advancedDispatch();
+    else if (copy.menuLayout == kSimpleMenu) simpleDispatch();
 }
 
 void advancedDispatch()
@@ -432,7 +434,7 @@ void miscellaneousMenu()
         if (c.index == 1) {
             DeviceRecord copy;
             if (!copyCurrentRecord(copy)) break;
-            copy.menuLayout = int16_t(copy.menuLayout == kSimpleLayout ? kAdvancedLayout : kSimpleLayout);
+            copy.menuLayout = int16_t(copy.menuLayout == kSimpleMenu ? kAdvancedMenu : kSimpleMenu);
             storeCurrentRecord(copy);
             layoutChanged = true;
             break;

@@ -14,6 +14,7 @@
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "display/axis_labels.h"
 #include "display/graticule.h"
 #include "display/display_refresh.h"
 #include "display/scope_markers.h"
@@ -22,6 +23,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 #include "ui/mouse_cursor.h"
 #include "ui/popup.h"
 
@@ -31,7 +33,6 @@ DeviceSwitchState deviceSwitch;
 
 namespace {
 
-constexpr int kSimpleLayout = 1, kAdvancedLayout = 2;
 constexpr uint16_t kSpeakerPort = 0x61;
 constexpr int kPageTextX = 474;
 constexpr int kTitleX = 71;
@@ -101,7 +102,7 @@ int leavePreviousDevice()
         writeAt(kPageTextX, screenLayout.upperLabelRow, "           ");
         erasePositionMarkers(DeviceKind(previous), old);
         eraseWindowMarker(old);
-        forgetLabelChannelMode();
+        labelState.drawnMode = 0;
         blankLowerLabelRow();
         return old.menuLayout;
     }
@@ -118,7 +119,9 @@ void panel(const DeviceRecord& r, int previousLayout, bool forcePanel)
     if (r.menuLayout != previousLayout || forcePanel || !deviceSwitch.panelDrawn) {
         switchKeyLayout(r.menuLayout);
         drawKeyPanel(r);
-        toggleKeyHighlight(r, shared.selectedItem);
+        int key = shared.selectedItem;
+        toggleKeyHighlight(r, key);
+        shared.selectedItem = int16_t(key);
         deviceSwitch.panelDrawn = true;
     }
     updateStaticLabels(r);
@@ -127,6 +130,11 @@ void panel(const DeviceRecord& r, int previousLayout, bool forcePanel)
 
 // The label module redraws only what changed since it last drew; inverting its stored coupling makes it
 // draw everything for the incoming record.
+void forgetLabelCoupling(const DeviceRecord& r)
+{
+    for (int c = 1; c <= 2; ++c) labelState.drawn[size_t(c - 1)].ac = r.couplingAc[c] == 0;
+}
+
 void labels(const DeviceRecord& r)
 {
     forgetLabelCoupling(r);
@@ -150,10 +158,10 @@ void enterTrans(DeviceRecord& r, int previousLayout, int previous, bool forcePan
     if (resetTransRecords) resetTransSamples(-kTransResetSpan, kTransResetSpan);
     // The data file's companion settings are not read, and the layout is the user's, not the file's.
     const int16_t layout = r.menuLayout;
-    if (layout == kSimpleLayout && r.referenceShown) readDataFile(r.referenceFileName.text(), false);
-    else if (layout == kAdvancedLayout) readDataFile(r.dataFileName.text(), false);
+    if (layout == kSimpleMenu && r.referenceShown) readDataFile(r.referenceFileName.text(), false);
+    else if (layout == kAdvancedMenu) readDataFile(r.dataFileName.text(), false);
     r.menuLayout = layout;
-    const int16_t limit = layout == kSimpleLayout ? kSimpleTransLimit : kAdvancedTransLimit;
+    const int16_t limit = layout == kSimpleMenu ? kSimpleTransLimit : kAdvancedTransLimit;
     if (r.recordLength > limit) r.recordLength = limit;
     limitMarkerItem(2, 3);
     drawPositionMarkers(DeviceKind::Trans, r);
@@ -248,7 +256,7 @@ const char* channelModeTitle(int16_t channelMode)
 std::string titleText(const DeviceRecord& r)
 {
     const auto device = DeviceKind(shared.currentDevice);
-    if (r.menuLayout == kSimpleLayout) {
+    if (r.menuLayout == kSimpleMenu) {
         if (!r.settingsComment.empty()) return r.settingsComment.text();
         switch (device) {
         case DeviceKind::Live: return "OSCILLOSCOPE LIVE";

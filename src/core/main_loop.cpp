@@ -9,6 +9,7 @@
 #include "core/shared_state.h"
 #include "platform/machine.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 
 namespace kv {
 

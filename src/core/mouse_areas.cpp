@@ -4,6 +4,8 @@
 #include "core/device_record.h"
 #include "core/device_switch.h"
 #include "core/pending.h"
+#include "display/trace_render.h"
+#include "ui/key_panel.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "display/display_refresh.h"

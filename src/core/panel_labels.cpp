@@ -4,12 +4,12 @@
 #include "core/device_record.h"
 #include "core/pending.h"
 #include "core/shared_state.h"
+#include "ui/key_panel.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kAdvancedLayout = 2, kSimpleLayout = 1;
 constexpr const char* kBlank10 = "          ";
 constexpr const char* kBlank17 = "                 ";
 
@@ -131,14 +131,14 @@ void simpleStaticLabels(const DeviceRecord& r)
 
 void updateStateLabels(const DeviceRecord& record)
 {
-    if (record.menuLayout == kAdvancedLayout) advancedStateLabels(record);
-    else if (record.menuLayout == kSimpleLayout) simpleStateLabels(record);
+    if (record.menuLayout == kAdvancedMenu) advancedStateLabels(record);
+    else if (record.menuLayout == kSimpleMenu) simpleStateLabels(record);
 }
 
 void updateStaticLabels(const DeviceRecord& record)
 {
-    if (record.menuLayout == kAdvancedLayout) advancedStaticLabels(record);
-    else if (record.menuLayout == kSimpleLayout) simpleStaticLabels(record);
+    if (record.menuLayout == kAdvancedMenu) advancedStaticLabels(record);
+    else if (record.menuLayout == kSimpleMenu) simpleStaticLabels(record);
 }
 
 } // namespace kv

@@ -24,11 +24,9 @@ void acquireHold() { note("acquireHold"); }
 void voltStep(int) { note("voltStep"); }
 void applyGenerator(const DeviceRecord&) { note("applyGenerator"); }
 
-void resetDisplayGlobals() { note("resetDisplayGlobals"); }
-void resetTraceBuffers() { note("resetTraceBuffers"); }
-void refreshTraces() { note("refreshTraces"); }
 void refreshMeter() { note("refreshMeter"); }
 void toggleCrosshair() { note("toggleCrosshair"); }
+void refreshCursorReadouts() { note("refreshCursorReadouts"); }
 MeterPanelBounds meterPanelBounds()
 {
     // No VOLT screen yet: an empty panel, which no cursor position lies over.
@@ -36,12 +34,7 @@ MeterPanelBounds meterPanelBounds()
     return {};
 }
 
-void wipeTraces() { note("wipeTraces"); }
-void setSweepColumn(int column) { note("setSweepColumn " + std::to_string(column)); }
 void updateLabels() { note("updateLabels"); }
-void drawHorizontalLabels() { note("drawHorizontalLabels"); }
-void forgetLabelChannelMode() { note("forgetLabelChannelMode"); }
-void forgetLabelCoupling(const DeviceRecord&) { note("forgetLabelCoupling"); }
 void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
 void crosshairKey(int code) { note("crosshairKey " + std::to_string(code)); }
 void drawMeterScreen() { note("drawMeterScreen"); }
@@ -49,24 +42,7 @@ void forceRangeHeadings() { note("forceRangeHeadings"); }
 void forgetSegments() { note("forgetSegments"); }
 void drawMeterHeadings() { note("drawMeterHeadings"); }
 
-void drawKeyPanel(const DeviceRecord&) { note("drawKeyPanel"); }
-void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
-{
-    note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));
-}
 void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
-void switchKeyLayout(int layout) { note("switchKeyLayout " + std::to_string(layout)); }
-void toggleKeyHighlight(const DeviceRecord&, int16_t& key) { note("toggleKeyHighlight " + std::to_string(key)); }
-int panelKeyAt(const DeviceRecord&, const MouseSample&)
-{
-    note("panelKeyAt");
-    return 0;
-}
-int moveKeySelection(const DeviceRecord&, int, int key)
-{
-    note("moveKeySelection");
-    return key;
-}
 
 void runAutoDiskWriting(bool) { note("runAutoDiskWriting"); }
 void stepTimeBase(int key) { note("stepTimeBase " + std::to_string(key)); }

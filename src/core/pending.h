@@ -10,7 +10,6 @@
 namespace kv {
 
 struct DeviceRecord;
-struct MouseSample;
 template <int N>
 struct Str;
 
@@ -31,22 +30,15 @@ void voltStep(int pollKind);      // one VOLT measurement step of both channels;
 void applyGenerator(const DeviceRecord& record); // programs the generator with the record's amplitude, offset, waveform, frequency
 
 // --- display/ ---
-void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules
-void resetTraceBuffers();         // screen traces of both channels to the centre row, sample arrays to 2048
-void refreshTraces();             // trace refresh of LIVE, HOLD, SPECTRUM and TRANS (the current device)
 void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device
+void refreshCursorReadouts();     // rewrites the crosshair readouts after the axis values changed
 // Bounds of the VOLT meter panels as the VOLT screen last laid them out.
 struct MeterPanelBounds {
     int16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 MeterPanelBounds meterPanelBounds();
-void wipeTraces();                // erases the traces on the graticule without drawing new ones
-void setSweepColumn(int column);  // the column the TRANS roll draws next
 void updateLabels();              // the channel labels of the current device (VOLT: its range headings)
-void drawHorizontalLabels();      // the time or frequency labels of the current device, then its readouts
-void forgetLabelChannelMode();    // the stored channel mode of the labels := 0, so the next update redraws them
-void forgetLabelCoupling(const DeviceRecord& record); // stored coupling flags := the opposite of the record's
 void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
 void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
 void drawMeterScreen();           // builds the VOLT meter panels for the record's displayCount
@@ -55,13 +47,7 @@ void forgetSegments();            // marks every meter segment unlit without dra
 void drawMeterHeadings();         // the headings (measurement, source, unit) of every meter display
 
 // --- ui/ ---
-void drawKeyPanel(const DeviceRecord& record);                              // frames of the record's key panel
-void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text); // label of one panel key
-int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse); // key under a left press, or ≤ 0 above the panel
-int moveKeySelection(const DeviceRecord& record, int code, int key);  // moves the panel highlight; returns the new key
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
-void switchKeyLayout(int layout); // clears the panel area and carries the selection over to the new layout
-void toggleKeyHighlight(const DeviceRecord& record, int16_t& key); // limits key to the layout, inverts its bar
 
 // --- core/ (scope commands and channel settings) ---
 void runAutoDiskWriting(bool fromCommandLine);              // HOLD: acquires and writes records to numbered data files

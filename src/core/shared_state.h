@@ -20,7 +20,6 @@ struct SharedState {
     bool startRequested = false;              // one measurement requested (ONE SHOT, START, command line)
     bool autoDiskOnStart = false;             // command line "START": begin automatic disk writing at once
     int16_t selectedItem = 1;                 // selected key of the on-screen key panel, 1-based
-    int16_t savedItem = 1;                    // the panel key run last; put back into selectedItem when its command returns
     bool keypadToggle = true;                 // which handler receives numeric-keypad digits
     uint16_t instrumentPort = builtInInstrumentPort(); // base I/O address of the instrument's parallel port
     bool slowIo = false;                      // repeat every link port access 10 times

@@ -14,6 +14,7 @@
 #include "instrument/detection.h"
 #include "platform/dos.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 #include "ui/mouse_cursor.h"
 
 namespace kv {

@@ -9,7 +9,9 @@
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
+#include "display/graphics_setup.h"
 #include "support/program_machine.h"
+#include "support/screen_effects.h"
 #include "ui/input.h"
 
 namespace {
@@ -26,6 +28,9 @@ struct MainLoopTest : ::testing::Test {
         ASSERT_TRUE(kv::allocateProgramMemory());
         kv::loadDefaults();
         for (int16_t d = 1; d <= 5; ++d) device(d).menuLayout = 2; // as the start-up leaves them
+        // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
+        kv::initGraphics();
+        kvtest::logKeyLabels(pc.machine, calls);
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
             if (extra) extra(name);
@@ -40,6 +45,7 @@ struct MainLoopTest : ::testing::Test {
     {
         calls.clear();
         kv::mainLoopPass();
+        kvtest::logTraceRefresh(pc.machine, calls);
         return calls;
     }
 };
