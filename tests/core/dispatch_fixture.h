@@ -71,7 +71,7 @@ struct DispatchFixture : ::testing::Test {
     // Keys typed after the pressed key, one at a time whenever the program finds the keyboard empty, so
     // that a dialog that throws pending input away does not lose the next answer.
     std::deque<pc::KeyStroke> following;
-    int pumpsLeft = 0; // a command still waiting after this many polls is a failure, not a hang
+    int pumpsLeft = 100000; // a command still waiting after this many polls is a failure, not a hang
     void thenType(uint8_t character, uint8_t scanCode) { following.push_back({character, scanCode}); }
     void feedAtPoll()
     {
