@@ -179,9 +179,10 @@ void enterTrans(DeviceRecord& r, int previousLayout, int previous, bool forcePan
     drawPageText(r.viewPosition);
     refreshDeviceDisplay();
     r.menuLayout = layout;
-    drawTransFileLine();
     panel(r, previousLayout, forcePanel);
     labels(r);
+    // After the labels, whose clearing of the row would take the file name away again.
+    drawTransFileLine();
     shared.startRequested = false;
     applyGenerator(r);
 }
@@ -312,6 +313,8 @@ void drawTransFileLine()
     const DeviceRecord& r = currentRecord();
     const int row = screenLayout.lowerLabelRow;
     blankLowerLabelRow();
+    // The horizontal labels clear the row before they write; the file name comes after them.
+    drawHorizontalLabels();
     writeAt(70, row, "FILE:            ");
     writeAt(70, row, "FILE:" + baseName(r.dataFileName.text()) + ".DAT");
     char text[32];
@@ -319,7 +322,6 @@ void drawTransFileLine()
     writeAt(232, row, text);
     std::snprintf(text, sizeof text, "%6d", int(r.recordLength));
     writeAt(296, row, text);
-    drawHorizontalLabels();
 }
 
 void forgetKeyPanel() { deviceSwitch.panelDrawn = false; }

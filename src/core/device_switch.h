@@ -29,8 +29,8 @@ void deviceMenu(int preset);
 // blanks after it up to character place 29 cover a longer title.
 void drawTitleLine();
 
-// TRANS, lower label row: the data file's base name, the sample time and the number of samples, then the
-// horizontal labels.
+// TRANS, lower label row: the horizontal labels, then the data file's base name, the sample time and the
+// number of samples, so that the name stays readable after the labels' clearing of the row.
 void drawTransFileLine();
 
 // "Page " and viewPosition / 4 at the page-text place of the upper label row.

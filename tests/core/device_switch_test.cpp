@@ -213,6 +213,13 @@ TEST_F(DeviceSwitchTest, TransFileLineShowsNameSampleTimeAndLength)
     EXPECT_TRUE(drewAt(70, low, "FILE:RUN7.DAT"));
     EXPECT_TRUE(drewAt(232, low, "   0.20/"));
     EXPECT_TRUE(drewAt(296, low, "  1000"));
+    // The name is still on the screen at the end: nothing cleared the row after it was written.
+    int lastClear = -1, lastName = -1;
+    for (int i = 0; i < int(texts.size()); ++i) {
+        if (texts[size_t(i)].y == low && texts[size_t(i)].x == 0 && texts[size_t(i)].text == std::string(80, ' ')) lastClear = i;
+        if (texts[size_t(i)].text == "FILE:RUN7.DAT") lastName = i;
+    }
+    EXPECT_GT(lastName, lastClear);
 }
 
 TEST_F(DeviceSwitchTest, TitleIsPaddedToCoverALongerOne)
