@@ -20,6 +20,7 @@
 #include "display/scope_markers.h"
 #include "display/screen_layout.h"
 #include "display/video_draw.h"
+#include "instrument/generator.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "ui/input.h"

@@ -17,12 +17,6 @@ void note(std::string_view name)
 }
 } // namespace
 
-void buildLabelTables() { note("buildLabelTables"); }
-void resetMeasurementGlobals() { note("resetMeasurementGlobals"); }
-void acquireLive() { note("acquireLive"); }
-void acquireHold() { note("acquireHold"); }
-void voltStep(int) { note("voltStep"); }
-void applyGenerator(const DeviceRecord&) { note("applyGenerator"); }
 
 void refreshMeter() { note("refreshMeter"); }
 void toggleCrosshair() { note("toggleCrosshair"); }

@@ -19,16 +19,6 @@ struct PendingState {
 };
 extern PendingState pending;
 
-// --- instrument/ ---
-void buildLabelTables();          // builds channel-mode, measurement, time/div and frequency labels for the instrument's clock
-void resetMeasurementGlobals();   // clears the per-run measurement globals (start-up defaults)
-void acquireLive();               // one LIVE acquisition into the LIVE sample arrays
-void acquireHold();               // one HOLD acquisition into the HOLD sample records
-inline constexpr int kPollMainLoop = 1;    // pollKind: the main loop's poll (mouse cursor tracked)
-inline constexpr int kPollKeyOrButton = 2; // pollKind: keys and mouse buttons only
-void voltStep(int pollKind);      // one VOLT measurement step of both channels; pollKind picks the input poll
-void applyGenerator(const DeviceRecord& record); // programs the generator with the record's amplitude, offset, waveform, frequency
-
 // --- display/ ---
 void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device

@@ -74,7 +74,7 @@ TEST_F(DeviceSwitchTest, ChoosingAnotherDeviceBuildsItsScreenAndResetsTheTransRe
         EXPECT_EQ(kv::transSamples(c)[7501], 100) << "only -7500 … 7500";
     }
     EXPECT_EQ(calls, (Calls{"toggleCrosshair", "drawMeterScreen", "forceRangeHeadings", "updateLabels",
-                            "drawMeterHeadings", "forgetSegments", "refreshMeter", "applyGenerator"}))
+                            "drawMeterHeadings", "forgetSegments", "refreshMeter"}))
         << "LIVE's crosshair goes, then the meter screen is built";
     EXPECT_TRUE(drew("DISPLAYS  "));
 }

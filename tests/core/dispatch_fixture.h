@@ -15,6 +15,7 @@
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "display/graphics_setup.h"
+#include "instrument/instrument_tables.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "support/program_machine.h"
@@ -39,6 +40,7 @@ struct DispatchFixture : ::testing::Test {
     {
         ASSERT_TRUE(kv::initGraphics());
         ASSERT_TRUE(kv::allocateProgramMemory());
+        kv::buildLabelTables();
         kv::loadDefaults();
         for (int16_t d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)).menuLayout = 2;
         kv::pending.onCall = [this](std::string_view name) { calls.emplace_back(name); };
