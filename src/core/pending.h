@@ -10,6 +10,8 @@
 namespace kv {
 
 struct DeviceRecord;
+template <int N>
+struct Str;
 
 // Observation of the entry points above for tests: called with the entry point's name on every call.
 struct PendingState {
@@ -26,20 +28,62 @@ struct MeterPanelBounds {
     int16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 MeterPanelBounds meterPanelBounds();
+void updateLabels();              // the channel labels of the current device (VOLT: its range headings)
+void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
+void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
+void drawMeterScreen();           // builds the VOLT meter panels for the record's displayCount
+void forceRangeHeadings();        // makes the next range-heading update redraw both channels
+void forgetSegments();            // marks every meter segment unlit without drawing
+void drawMeterHeadings();         // the headings (measurement, source, unit) of every meter display
 
 // --- ui/ ---
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
 
-// --- core/ (key dispatch, device switching, scope commands) ---
-void dispatchKey();               // maps inputState's key and the current device to a command
-void switchDevice(bool forcePanel, bool resetTransRecords); // builds the screen of currentDevice
-void forgetKeyPanel();            // clears the flag that says the key panel is drawn
-void updateStateLabels(const DeviceRecord& record);         // panel labels that depend on the record's state
+// --- core/ (scope commands and channel settings) ---
 void runAutoDiskWriting(bool fromCommandLine);              // HOLD: acquires and writes records to numbered data files
+void stepTimeBase(int key);       // F3 one time base up, F4 one down
+void stepRange(int key);          // F5 … F8: input range steps
+void setCoupling(int key, bool shift, DeviceRecord& record); // "A"/"a" AC, "D"/"d" DC; channel 2 with Shift
+void toggleFreeze();              // LIVE/FREEZE, MEASURE/FREEZE and the TRANS measure toggle
+void chooseTimeBase();            // TIME/DIV, SAMPLETIME, VOLT acquire time
+void chooseMagnification(int preset); // TIME-MAG. and FREQ-MAG.; preset 0 opens the popup
+void chooseTimeOut();             // TIME-OUT
+void chooseHysteresis();          // HYSTERESIS of the trigger
+void toggleSlope();               // SLOPE +/-
+void chooseTriggerSource(DeviceRecord& record); // TRIGSOURCE
+void chooseSampleCount();         // SAMPLES of TRANS
+void toggleAutoDisk(DeviceRecord& record);      // AUTO DISK / NO DISK of HOLD
+void chooseDigitThickness();      // DIGIT SET of VOLT
+void chooseTones(DeviceRecord& record);         // SOUND of VOLT
+void channelSettings(int channel);              // CH1 SET, CH2 SET
+void displaysMenu(DeviceRecord& record);        // DISPLAYS of VOLT
+void chooseInputRange(int channel, DeviceRecord& record);      // input range menu of a channel
+void chooseUnit(int channel, DeviceRecord& record);            // unit menu of a channel (VOLT: of a display)
+void chooseMeasureType(int display, DeviceRecord& record);     // measurement type of a VOLT display
+void chooseDisplayFunction(int display, DeviceRecord& record); // signal combination of a VOLT display
 
 // --- modes/ ---
 void runSpectrum(int source);     // one spectrum measurement (1 measuring, 2 from the HOLD record)
 void transientStep();             // one turn of the transient recorder
+void mouseClick();                // hit test of a left press: markers, view bar, crosshair, then the mouse areas
+void stepSizeKey(int key);        // "+" and "-": vertical, horizontal and page steps
+void positionKey(int key);        // keypad digits with the crosshair mode off: trace positions and markers
+void pagingKey(int key);          // Home, End, PgUp, PgDn: the view over a long record
+void limitMarkerItem(int low, int high); // keeps the selected marker item within low … high
+void chooseZoom();                // ZOOM
+void fftOptions();                // FFT OPTION
+void toggleFrequencyAxis();       // F-AXIS LOG/LIN
+void holdToFft();                 // HOLD->FFT
+void distortion();                // DISTORTION
+void acquireTo();                 // ACQUIRE TO of VOLT
+void chooseAcquireTime();         // TIME (acquire time) of VOLT
+void chooseAcquireHysteresis();   // HYSTERESIS IN % of VOLT
+void chooseChannelMode(int preset); // MODE; preset 0 opens the popup
+void chooseFrequency();           // FREQUENCY / CENTER FREQ.
+void chooseTransMode();           // MEAS. MODE of TRANS
+void writeDisk(Str<50>& name);    // WRITE DISK with the record's data file name
+void readDisk(Str<50>& name);     // READ DISK with the record's data file name
+void goToSample();                // GO TO of TRANS
 
 // --- files/ ---
 void loadStartupSettings();       // reads KV520.DEF and the program directory
@@ -47,9 +91,21 @@ void saveStartupSettings();       // rewrites KV520.DEF
 std::string defaultDirectory(int which); // default directory 1 print, 2 LIVE/HOLD, 3 SPECTRUM, 4 VOLT, 5 TRANS data ("" = current)
 bool restoreSettingsFile(std::string_view path); // loads a .SET file into the five device records; false leaves them
 void resetSettingsDirectory();    // the settings directory := the program directory
+void readDataFile(std::string_view name, bool withSettings); // a data file (name without extension) into the current device
+void selectSettings();            // SELECT SETTINGS: a settings file chosen from a list replaces the five records
+std::string& lastSettingsName();  // the settings name SAVE suggests
+void saveSettings(std::string& settingsName); // writes a settings file chosen by the user
 
 // --- print/ ---
 void probePrinterPorts();         // finds the printer ports 3BCh, 378h, 278h
 void printScreen();               // the print-screen hardcopy, served by the input polls
+void printMenu();                 // PRINT
+void editPrintComment();          // COMMENT
+
+// --- prefs/ ---
+void settingsMenu(std::string& settingsName); // SETTINGS
+
+// --- docview/ ---
+void showDocument();              // the document viewer of the simple menu (F9)
 
 } // namespace kv

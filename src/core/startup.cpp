@@ -3,6 +3,7 @@
 
 #include "core/command_line.h"
 #include "core/device_defaults.h"
+#include "core/device_switch.h"
 #include "core/main_loop.h"
 #include "core/pending.h"
 #include "instrument/instrument_tables.h"

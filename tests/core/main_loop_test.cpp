@@ -31,6 +31,7 @@ struct MainLoopTest : ::testing::Test {
     {
         ASSERT_TRUE(kv::allocateProgramMemory());
         kv::loadDefaults();
+        for (int16_t d = 1; d <= 5; ++d) device(d).menuLayout = 2; // as the start-up leaves them
         // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
         kv::initGraphics();
         kvtest::logKeyLabels(pc.machine, calls);
@@ -84,9 +85,13 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
         {"HOLD start, auto disk", 2, 0, 2, true, 1, {"runAutoDiskWriting"}},
-        {"SPECTRUM running", 3, 0, 2, false, 0, {"runSpectrum", "updateStateLabels"}},
+        {"SPECTRUM running", 3, 0, 2, false, 0,
+         {"runSpectrum", "writeKeyLabel 1 LIVE      ", "writeKeyLabel 2           ", "writeKeyLabel 10 F-AXIS LIN",
+          "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
-        {"SPECTRUM frozen, start", 3, 1, 2, true, 0, {"runSpectrum", "updateStateLabels"}},
+        {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
+         {"runSpectrum", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "writeKeyLabel 10 F-AXIS LIN",
+          "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
         {"VOLT running", 4, 0, 2, false, 0, {"arm 1", "arm 2", "refreshMeter"}},
         {"VOLT frozen", 4, 1, 2, false, 0, {}},
         {"VOLT frozen, start", 4, 1, 2, true, 0,
@@ -125,30 +130,31 @@ TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
     live.frozen = 0;
     // A key typed during the acquisition: no redraw, so the key is served first, by the next pass.
     extra = [this](std::string_view name) {
-        if (name == "arm") pc.machine.keyboard.push({'x', 0x2D});
+        if (name == "arm") pc.machine.keyboard.push({'+', 0x4E});
     };
     EXPECT_EQ(pass(), (Calls{"arm"}));
     extra = nullptr;
-    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
-    EXPECT_EQ(kv::inputState.key, 'x');
+    EXPECT_EQ(pass(), (Calls{"stepSizeKey +"}));
+    EXPECT_EQ(kv::inputState.key, '+');
     // A key that arrives after the poll found none: the running device does not start its step.
     for (int16_t d : {1, 3, 4}) {
         device(d).frozen = 0;
         int pumps = 0;
         pc.host.onPump = [&] {
-            if (++pumps == 2) pc.machine.keyboard.push({'y', 0x15});
+            if (++pumps == 2) pc.machine.keyboard.push({'-', 0x4A});
         };
         EXPECT_EQ(pass(), (Calls{})) << d;
         pc.host.onPump = nullptr;
-        EXPECT_EQ(pass(), (Calls{"dispatchKey"})) << d;
+        EXPECT_EQ(pass(), (Calls{"stepSizeKey -"})) << d;
     }
 }
 
 TEST_F(MainLoopTest, AKeyFromThePollGoesToTheDispatchInsteadOfAStep)
 {
     device(1).frozen = 0;
+    kv::shared.selectedItem = 13;
     pc.machine.keyboard.push({13, 0x1C});
-    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
+    EXPECT_EQ(pass(), (Calls{"printMenu"})) << "Enter runs the selected panel key, and LIVE measures nothing";
 }
 
 TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/device_defaults.h"
+#include "core/device_switch.h"
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
@@ -23,6 +24,9 @@
 #include "support/screen_effects.h"
 
 namespace {
+
+// The last entry point still pending that the start-up's switch to LIVE calls.
+constexpr std::string_view kSwitchEnd = "refreshReadouts 79";
 
 using Calls = std::vector<std::string>;
 
@@ -62,11 +66,12 @@ struct StartupTest : ::testing::Test {
         pc.machine.parallelPort(0x378)->plug(&instrument);
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
-            if (name == "switchDevice") inMainLoop = true; // the last step before the loop
             if (extra) extra(name);
         };
         // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
         pc.host.onPump = [this] {
+            // The device switch shows its device last: the polls from then on are the main loop's.
+            if (kv::shared.previousDevice >= 1 && kv::shared.previousDevice == kv::shared.currentDevice) inMainLoop = true;
             if (!inMainLoop) return;
             if (atPoll) atPoll();
             if (++polls == pollsBeforeClose) pc::requestClose();
@@ -113,20 +118,19 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     };
     extra = [this, &labelBuilds, &texts](std::string_view name) {
         if (name == "probePrinterPorts") {
+            kv::deviceSwitch.panelDrawn = true; // as if a panel were on the screen
             EXPECT_TRUE(texts.empty()) << "nothing drawn before the start-up screen";
             EXPECT_EQ(kv::traceState.traceY[0][7], 3) << "the traces are not reset yet";
         }
         const int panelTop = pc::getMaxY() - 39 - 12; // frame top of the first key
-        if (name == "forgetKeyPanel") {
+        if (name == "resetSettingsDirectory") {
             // The second build, after detection reported on the start-up screen's message row.
             EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty()) << name;
             if (!kv::tables.timePerDivLabel[1].empty()) ++labelBuilds;
-            EXPECT_EQ(pc.machine.video->pixel(4, panelTop), 0) << "no key panel before the flag is cleared";
-        }
-        if (name == "resetSettingsDirectory") {
             EXPECT_NE(pc.machine.video->pixel(4, panelTop), 0) << "the key panel is drawn";
+            EXPECT_FALSE(kv::deviceSwitch.panelDrawn) << "the cleared screen makes the switch draw the panel";
         }
-        if (name != "switchDevice") return;
+        if (name != kSwitchEnd) return;
         EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
         EXPECT_EQ(kv::shared.previousDevice, -1);
         EXPECT_EQ(kv::shared.selectedItem, 1);
@@ -138,12 +142,15 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     kv::traceState.columns[0][7] = 1;
     run();
     const Calls expected = {
-        "loadStartupSettings", "probePrinterPorts",
-        "forgetKeyPanel",
-        "resetSettingsDirectory", "switchDevice",
-        "saveStartupSettings", // the exit procedure
+        "loadStartupSettings", "probePrinterPorts", "resetSettingsDirectory",
     };
-    EXPECT_EQ(calls, expected);
+    ASSERT_GT(calls.size(), expected.size());
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + std::ptrdiff_t(expected.size())), expected);
+    // Then the whole screen of LIVE, and the exit procedure.
+    EXPECT_EQ(calls[calls.size() - 2], kSwitchEnd);
+    EXPECT_EQ(calls.back(), "saveStartupSettings");
+    EXPECT_EQ(kv::shared.previousDevice, 1) << "the screen shown is LIVE's";
+    EXPECT_TRUE(kv::deviceSwitch.panelDrawn);
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(labelBuilds, 2);
     EXPECT_EQ(exitCode, 0);
@@ -190,7 +197,7 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
     // As if the start-up settings had left LIVE frozen.
     // As if detection had found the instrument on 378h.
     extra = [](std::string_view name) {
-        if (name != "switchDevice") return;
+        if (name != kSwitchEnd) return;
         kv::recordOf(kv::DeviceKind::Live).frozen = 1;
         kv::shared.instrumentPort = 0x378;
     };

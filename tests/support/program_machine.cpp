@@ -4,6 +4,9 @@
 #include <atomic>
 #include <chrono>
 
+#include "core/command_dispatch.h"
+#include "core/device_switch.h"
+#include "core/mouse_areas.h"
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/shared_state.h"
@@ -45,6 +48,9 @@ void resetProgramState()
     kv::traceState = kv::TraceState{};
     kv::labelState = kv::LabelState{};
     kv::keyPanel = kv::KeyPanelState{};
+    kv::dispatch = kv::DispatchState{};
+    kv::deviceSwitch = kv::DeviceSwitchState{};
+    kv::mouseAreas = kv::MouseAreaState{};
 }
 
 ProgramMachine::ProgramMachine() : driveC(freshDirectory())

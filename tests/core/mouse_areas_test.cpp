@@ -1,0 +1,129 @@
+// The mouse areas of each device and what a click in each does.
+#include <gtest/gtest.h>
+
+#include "core/dispatch_fixture.h"
+#include "core/mouse_areas.h"
+#include "display/screen_layout.h"
+
+namespace {
+
+using kv::MouseArea;
+using kvtest::Calls;
+
+struct MouseAreasTest : kvtest::DispatchFixture {
+    const MouseArea& area(int a) { return kv::mouseAreas.areas[size_t(a)]; }
+};
+
+TEST_F(MouseAreasTest, TraceDevicesGetTheirLabelAreasAndXyPlotItsOwn)
+{
+    // VGA: graticule top 20, bottom 276, lower label row 291, text unit 6.
+    ASSERT_EQ(kv::screenLayout.top, 20);
+    ASSERT_EQ(kv::screenLayout.lowerLabelRow, 291);
+    kv::mouseAreas.areas[14] = MouseArea{1, 2, 3, 4}; // left by the VOLT screen
+    show(1).channelMode = 3;
+    kv::setMouseAreas();
+    EXPECT_EQ(area(1), (MouseArea{39, 57, 4, 26}));
+    EXPECT_EQ(area(2), (MouseArea{576, 594, 4, 26}));
+    EXPECT_EQ(area(3), (MouseArea{-4, 28, 16, 32}));
+    EXPECT_EQ(area(4), (MouseArea{581, 613, 16, 32}));
+    EXPECT_EQ(area(9), (MouseArea{-4, 44, 4, 282}));
+    EXPECT_EQ(area(10), (MouseArea{581, 629, 4, 282}));
+    EXPECT_EQ(area(11), (MouseArea{49, 562, 275, 287}));
+    EXPECT_EQ(area(12), (MouseArea{52, 206, -2, 20}));
+    EXPECT_EQ(area(13), (MouseArea{204, 310, -2, 20}));
+    for (int a : {5, 8, 14, 21, 26, 27}) EXPECT_EQ(area(a), MouseArea{}) << a;
+    record(1).channelMode = 6;
+    kv::setMouseAreas();
+    EXPECT_EQ(area(26), (MouseArea{358, 376, 275, 297}));
+    EXPECT_EQ(area(27), (MouseArea{562, 597, 275, 287}));
+    // Where areas overlap the first in area order counts: 12 before 13 at x 204 … 206.
+    EXPECT_EQ(kv::mouseAreaAt(205, 10), 12);
+    EXPECT_EQ(kv::mouseAreaAt(207, 10), 13);
+    EXPECT_EQ(kv::mouseAreaAt(50, 10), 1) << "coupling before the range area around it";
+    EXPECT_EQ(kv::mouseAreaAt(300, 150), 0);
+}
+
+TEST_F(MouseAreasTest, VoltKeepsTheMeterHeadingAreasAndClearsTheTraceOnes)
+{
+    show(1);
+    kv::setMouseArea(3, 10, 20, 30, 40);  // as the meter headings set them
+    kv::setMouseArea(14, 50, 60, 70, 80);
+    kv::shared.currentDevice = 4;
+    kv::switchDevice(false, false);
+    EXPECT_EQ(area(3), (MouseArea{10, 20, 30, 40}));
+    EXPECT_EQ(area(14), (MouseArea{50, 60, 70, 80}));
+    for (int a : {11, 13, 26, 27}) EXPECT_EQ(area(a), MouseArea{}) << a;
+    // Meter top 10 and text unit 6 on VGA.
+    EXPECT_EQ(area(1), (MouseArea{284, 308, 24, 46}));
+    EXPECT_EQ(area(2), (MouseArea{568, 592, 24, 46}));
+    EXPECT_EQ(area(9), (MouseArea{192, 280, 24, 46}));
+    EXPECT_EQ(area(10), (MouseArea{476, 564, 24, 46}));
+    EXPECT_EQ(area(12), (MouseArea{31, 599, -6, 16}));
+}
+
+TEST_F(MouseAreasTest, CouplingAreasInvertTheChannelTheModeShowsThere)
+{
+    struct Case {
+        int16_t device, channelMode;
+        int area;
+        int channel; // whose coupling inverts; 0 none
+    } cases[] = {
+        {1, 1, 1, 1}, {1, 2, 1, 2}, {1, 6, 1, 2}, {1, 3, 2, 2}, {1, 1, 2, 0}, {1, 2, 2, 0},
+        {1, 6, 26, 1}, {3, 7, 2, 2}, {4, 1, 2, 2}, {4, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        kv::DeviceRecord& r = show(c.device);
+        r.channelMode = c.channelMode;
+        r.couplingAc[1] = 0;
+        r.couplingAc[2] = 0;
+        clearLog();
+        EXPECT_EQ(kv::runMouseArea(c.area), c.channel != 0);
+        for (int ch = 1; ch <= 2; ++ch)
+            EXPECT_EQ(r.couplingAc[ch], ch == c.channel ? 1 : 0)
+                << "device " << c.device << " mode " << c.channelMode << " area " << c.area << " channel " << ch;
+        EXPECT_EQ(calls, c.channel ? Calls{"updateLabels"} : Calls{});
+    }
+}
+
+TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
+{
+    struct Case {
+        int16_t device, layout, channelMode;
+        int area;
+        Calls expected;
+    } cases[] = {
+        {1, 2, 2, 3, {"chooseUnit 2", "updateLabels"}},
+        {3, 2, 1, 3, {"chooseUnit 1", "updateLabels", "refreshReadouts 79"}},
+        {4, 2, 1, 4, {"chooseUnit 2", "updateLabels", "drawMeterHeadings"}},
+        {4, 2, 1, 7, {"chooseUnit 5", "updateLabels", "drawMeterHeadings"}},
+        {1, 2, 1, 7, {}},
+        {1, 2, 6, 27, {"chooseUnit 1", "updateLabels"}},
+        {2, 2, 3, 10, {"chooseInputRange 2", "updateLabels", "refreshReadouts 79"}},
+        {1, 2, 6, 9, {"chooseInputRange 2", "updateLabels", "refreshReadouts 79"}},
+        {1, 2, 6, 11, {"chooseInputRange 1", "updateLabels"}},
+        {2, 2, 1, 11, {"chooseTimeBase"}},
+        {5, 1, 1, 12, {"selectSettings"}},
+        {5, 2, 1, 13, {"chooseChannelMode 0"}},
+        {4, 2, 1, 16, {"chooseMeasureType 3", "refreshMeter", "drawMeterHeadings"}},
+        {4, 2, 1, 21, {"chooseDisplayFunction 2", "refreshMeter", "drawMeterHeadings"}},
+        {2, 2, 1, 16, {}},
+    };
+    for (const Case& c : cases) {
+        show(c.device, c.layout).channelMode = c.channelMode;
+        clearLog();
+        kv::runMouseArea(c.area);
+        // The trace refresh of SPECTRUM and the pending meter refresh are what refreshDeviceDisplay does.
+        Calls seen;
+        for (const std::string& call : calls)
+            if (call != "toggleCrosshair" && call != "refreshCursorReadouts") seen.push_back(call);
+        EXPECT_EQ(seen, c.expected) << "device " << c.device << " area " << c.area;
+    }
+    // Area 12 of the advanced layout is the device menu.
+    show(2);
+    thenType(0, 0x50);
+    thenType(13, 0x1C);
+    kv::runMouseArea(12);
+    EXPECT_EQ(kv::shared.currentDevice, 3);
+}
+
+} // namespace
