@@ -51,7 +51,6 @@ void dispatchKey();               // maps inputState's key and the current devic
 void switchDevice(bool forcePanel, bool resetTransRecords); // builds the screen of currentDevice
 void forgetKeyPanel();            // clears the flag that says the key panel is drawn
 void updateStateLabels(const DeviceRecord& record);         // panel labels that depend on the record's state
-void runAutoDiskWriting(bool fromCommandLine);              // HOLD: acquires and writes records to numbered data files
 
 // --- modes/ ---
 void runSpectrum(int source);     // one spectrum measurement (1 measuring, 2 from the HOLD record)
@@ -67,5 +66,39 @@ void resetSettingsDirectory();    // the settings directory := the program direc
 // --- print/ ---
 void probePrinterPorts();         // finds the printer ports 3BCh, 378h, 278h
 void printScreen();               // the print-screen hardcopy, served by the input polls
+
+// --- entry points the scope commands and channel settings call ---
+// instrument/: the label tables of the menus (index 13 of the volts/div and eighth labels is " AUTO  ").
+std::string timePerDivLabel(int index);    // TIME/DIV, index 1..18
+std::string hysteresisLabel(int index);    // TRIGGER HYSTERESIS, index 1..12
+std::string voltsPerDivLabel(int index);   // VOLTS/DIV, index 1..13
+std::string eighthLabel(int index);        // SPECTRUM's input ranges, index 1..13
+std::string ohmLabel(int index);           // channel 2 in Ohm mode, index 1..10
+std::string currentLabel(int index);       // channel 2 in Ampere mode, index 1..4
+double momentalMinSampleTime();            // shortest SAMPLETIME of the TRANS measure mode MOMENTAL, seconds
+// display/: axis labels, readouts, markers and the meter screen.
+void drawHorizontalLabels();              // the values along the bottom of the current device
+void updateLabels();                      // channel labels (scope devices) or range headings (VOLT) of the current device
+void refreshReadouts(int code);           // crosshair readouts of the current device (79 all, 80 vertical only)
+void drawMeterHeadings();                 // headings of every existing meter display
+void forgetSegments();                    // the meter's segment cache back to unlit, without drawing
+void buildMeterScreen();                  // the VOLT screen's panels for the record's displayCount
+void forceRangeHeading(int channel);      // the next updateLabels redraws that channel's range heading
+void blankAllDisplays();                  // every existing meter display blanked with the digit thickness in force
+void forceDisplayRedraw(int display);     // the next meter refresh draws that display whole
+int16_t digitThickness();                 // stroke width of the meter digits: 2, 4, 6, 8 or 10 pixels
+void setDigitThickness(int16_t pixels);
+// modes/: commands of the mode menus and the trace-position module.
+void chooseFrequency();                   // FREQUENCY (SPECTRUM) or CENTER FREQ. (VOLT, TRANS)
+void chooseAcquireTime();                 // VOLT: the ACQUIRE TIME entry
+void selectMarkerItem(int item);          // makes a position marker (1..4) the one the keypad moves and marks it
+// files/: the file-name entry, the file test and the data files.
+struct FileNameEntry {
+    std::string path;       // at most 50 characters, leading blanks removed
+    bool cancelled = false; // Esc
+};
+FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view syntaxLine); // mode 2: a name without extension
+bool fileExists(std::string_view path);   // the file can be opened
+void writeDataFile(std::string_view name); // the measurement data file name + ".DAT" and its companion name + ".GEG"
 
 } // namespace kv

@@ -65,7 +65,7 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
          {"writeKeyLabel 2 STOP MEASUREMENT ", "acquireHold", "writeKeyLabel 2 START MEASUREMENT",
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
-        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"runAutoDiskWriting"}},
+        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"enterFileName DATA_1"}},
         {"SPECTRUM running", 3, 0, 2, false, 0, {"runSpectrum", "updateStateLabels"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0, {"runSpectrum", "updateStateLabels"}},
@@ -78,6 +78,10 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"TRANS simple menu stopped", 5, 1, 1, true, 0, {}},
         {"TRANS advanced menu", 5, 0, 2, false, 0, {}},
         {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
+    };
+    // Automatic disk writing asks for a base name first; the user declines.
+    extra = [this](std::string_view name) {
+        if (name.starts_with("enterFileName")) pc.machine.keyboard.push({27, 0x01});
     };
     for (const auto& c : cases) {
         kv::DeviceRecord& r = device(c.device);
