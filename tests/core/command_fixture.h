@@ -44,6 +44,8 @@ inline std::vector<Key> operator+(std::vector<Key> a, Key b)
     a.push_back(b);
     return a;
 }
+inline std::vector<Key> operator+(Key a, const std::vector<Key>& b) { return std::vector<Key>{a} + b; }
+inline std::vector<Key> operator+(Key a, Key b) { return std::vector<Key>{a, b}; }
 // Text typed into an entry and accepted.
 inline std::vector<Key> entry(std::string_view text) { return chars(text) + enter; }
 // n presses of Down.
