@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/panel_labels.h"
 #include "core/pending.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
@@ -183,7 +184,7 @@ void channelSettings(int channel)
             const double gain = atLeastInMagnitude(r.gain[channel], kSmallestGain);
             r.tracePosition[channel] = int16_t(std::min(0L, std::lround(kSpectrumFullScaleRow / gain - kSpectrumFullScaleRow)));
             drawPositionMarkers(device, r);
-            selectMarkerItem(channel + 1);
+            limitMarkerItem(channel + 1, channel + 1);
         }
         refreshDeviceDisplay();
         break;
@@ -241,7 +242,7 @@ void voltChannelMenu(int channel, DeviceRecord& record)
                 default: break;
                 }
             });
-    forceRangeHeading(channel);
+    forceRangeHeadings();
     refreshDeviceDisplay();
 }
 
@@ -261,7 +262,7 @@ void displaysMenu(DeviceRecord& record)
                     displayMenu(item - 1, record);
             });
     if (record.displayCount != countBefore) {
-        buildMeterScreen();
+        drawMeterScreen();
         forgetSegments();
     }
     refreshDeviceDisplay();

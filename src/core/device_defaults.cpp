@@ -8,6 +8,7 @@
 #include "core/pending.h"
 #include "core/shared_state.h"
 #include "display/graphics_setup.h"
+#include "display/trace_render.h"
 
 namespace kv {
 

@@ -1,6 +1,8 @@
 // The main loop: one input poll, then one measurement step of the current device or one command.
 #include "core/main_loop.h"
 
+#include "core/command_dispatch.h"
+#include "core/panel_labels.h"
 #include "core/pending.h"
 #include "display/display_refresh.h"
 #include "core/record_access.h"
@@ -8,6 +10,7 @@
 #include "core/shared_state.h"
 #include "platform/machine.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 
 namespace kv {
 

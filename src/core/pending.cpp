@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/device_record.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
 #include "ui/window.h"
@@ -24,12 +25,11 @@ void resetMeasurementGlobals() { note("resetMeasurementGlobals"); }
 void acquireLive() { note("acquireLive"); }
 void acquireHold() { note("acquireHold"); }
 void voltStep(int) { note("voltStep"); }
+void applyGenerator(const DeviceRecord&) { note("applyGenerator"); }
 
-void resetDisplayGlobals() { note("resetDisplayGlobals"); }
-void resetTraceBuffers() { note("resetTraceBuffers"); }
-void refreshTraces() { note("refreshTraces"); }
 void refreshMeter() { note("refreshMeter"); }
 void toggleCrosshair() { note("toggleCrosshair"); }
+void refreshCursorReadouts() { note("refreshCursorReadouts"); }
 MeterPanelBounds meterPanelBounds()
 {
     // No VOLT screen yet: an empty panel, which no cursor position lies over.
@@ -37,30 +37,38 @@ MeterPanelBounds meterPanelBounds()
     return {};
 }
 
-void drawKeyPanel(const DeviceRecord&) { note("drawKeyPanel"); }
-void writeKeyLabel(const DeviceRecord&, int key, std::string_view text)
-{
-    note("writeKeyLabel " + std::to_string(key) + " " + std::string(text));
-}
-void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
-int panelKeyAt(const DeviceRecord&, const MouseSample&)
-{
-    note("panelKeyAt");
-    return 0;
-}
-int moveKeySelection(const DeviceRecord&, int, int key)
-{
-    note("moveKeySelection");
-    return key;
-}
+void updateLabels() { note("updateLabels"); }
+void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
+void crosshairKey(int code) { note("crosshairKey " + std::to_string(code)); }
+void drawMeterScreen() { note("drawMeterScreen"); }
+void forceRangeHeadings() { note("forceRangeHeadings"); }
+void forgetSegments() { note("forgetSegments"); }
+void drawMeterHeadings() { note("drawMeterHeadings"); }
 
-void dispatchKey() { note("dispatchKey"); }
-void switchDevice(bool, bool) { note("switchDevice"); }
-void forgetKeyPanel() { note("forgetKeyPanel"); }
-void updateStateLabels(const DeviceRecord&) { note("updateStateLabels"); }
+void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
+
 
 void runSpectrum(int) { note("runSpectrum"); }
 void transientStep() { note("transientStep"); }
+void mouseClick() { note("mouseClick"); }
+void stepSizeKey(int key) { note("stepSizeKey " + std::string(1, char(key))); }
+void positionKey(int key) { note("positionKey " + std::string(1, char(key))); }
+void pagingKey(int key) { note("pagingKey " + std::to_string(key)); }
+void limitMarkerItem(int low, int high) { note("limitMarkerItem " + std::to_string(low) + " " + std::to_string(high)); }
+void chooseZoom() { note("chooseZoom"); }
+void fftOptions() { note("fftOptions"); }
+void toggleFrequencyAxis() { note("toggleFrequencyAxis"); }
+void holdToFft() { note("holdToFft"); }
+void distortion() { note("distortion"); }
+void acquireTo() { note("acquireTo"); }
+void chooseAcquireTime() { note("chooseAcquireTime"); }
+void chooseAcquireHysteresis() { note("chooseAcquireHysteresis"); }
+void chooseChannelMode(int preset) { note("chooseChannelMode " + std::to_string(preset)); }
+void chooseFrequency() { note("chooseFrequency"); }
+void chooseTransMode() { note("chooseTransMode"); }
+void writeDisk(Str<50>& name) { note("writeDisk " + name.text()); }
+void readDisk(Str<50>& name) { note("readDisk " + name.text()); }
+void goToSample() { note("goToSample"); }
 
 void loadStartupSettings() { note("loadStartupSettings"); }
 void saveStartupSettings() { note("saveStartupSettings"); }
@@ -71,9 +79,26 @@ bool restoreSettingsFile(std::string_view)
     return false;
 }
 void resetSettingsDirectory() { note("resetSettingsDirectory"); }
+void readDataFile(std::string_view name, bool withSettings)
+{
+    note("readDataFile " + std::string(name) + (withSettings ? " with settings" : ""));
+}
+void selectSettings() { note("selectSettings"); }
+std::string& lastSettingsName()
+{
+    static std::string name; // nothing saved yet
+    return name;
+}
+void saveSettings(std::string& settingsName) { note("saveSettings " + settingsName); }
 
 void probePrinterPorts() { note("probePrinterPorts"); }
 void printScreen() { note("printScreen"); }
+void printMenu() { note("printMenu"); }
+void editPrintComment() { note("editPrintComment"); }
+
+void settingsMenu(std::string& settingsName) { note("settingsMenu " + settingsName); }
+
+void showDocument() { note("showDocument"); }
 
 std::string timePerDivLabel(int index) { return "time/div " + std::to_string(index); }
 std::string hysteresisLabel(int index) { return "hysteresis " + std::to_string(index); }
@@ -83,13 +108,6 @@ std::string ohmLabel(int index) { return index == 10 ? "AUTO " : "ohm " + std::t
 std::string currentLabel(int index) { return index == 4 ? "AUTO " : "amp " + std::to_string(index); }
 double momentalMinSampleTime() { return 0.01; }
 
-void drawHorizontalLabels() { note("drawHorizontalLabels"); }
-void updateLabels() { note("updateLabels"); }
-void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
-void drawMeterHeadings() { note("drawMeterHeadings"); }
-void forgetSegments() { note("forgetSegments"); }
-void buildMeterScreen() { note("buildMeterScreen"); }
-void forceRangeHeading(int channel) { note("forceRangeHeading " + std::to_string(channel)); }
 void blankAllDisplays() { note("blankAllDisplays"); }
 void forceDisplayRedraw(int display) { note("forceDisplayRedraw " + std::to_string(display)); }
 namespace {
@@ -102,9 +120,6 @@ void setDigitThickness(int16_t pixels)
     standInThickness = pixels;
 }
 
-void chooseFrequency() { note("chooseFrequency"); }
-void chooseAcquireTime() { note("chooseAcquireTime"); }
-void selectMarkerItem(int item) { note("selectMarkerItem " + std::to_string(item)); }
 
 FileNameEntry enterFileName(std::string_view preset, int, std::string_view syntaxLine)
 {

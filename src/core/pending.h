@@ -7,10 +7,15 @@
 #include <string>
 #include <string_view>
 
+// The scope commands and channel settings have landed; callers that reach them through this file still do.
+#include "core/channel_settings.h"
+#include "core/scope_commands.h"
+
 namespace kv {
 
 struct DeviceRecord;
-struct MouseSample;
+template <int N>
+struct Str;
 
 // Observation of the entry points above for tests: called with the entry point's name on every call.
 struct PendingState {
@@ -26,35 +31,50 @@ void acquireHold();               // one HOLD acquisition into the HOLD sample r
 inline constexpr int kPollMainLoop = 1;    // pollKind: the main loop's poll (mouse cursor tracked)
 inline constexpr int kPollKeyOrButton = 2; // pollKind: keys and mouse buttons only
 void voltStep(int pollKind);      // one VOLT measurement step of both channels; pollKind picks the input poll
+void applyGenerator(const DeviceRecord& record); // programs the generator with the record's amplitude, offset, waveform, frequency
 
 // --- display/ ---
-void resetDisplayGlobals();       // sets the per-run display globals of the trace and label modules
-void resetTraceBuffers();         // screen traces of both channels to the centre row, sample arrays to 2048
-void refreshTraces();             // trace refresh of LIVE, HOLD, SPECTRUM and TRANS (the current device)
 void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device
+void refreshCursorReadouts();     // rewrites the crosshair readouts after the axis values changed
 // Bounds of the VOLT meter panels as the VOLT screen last laid them out.
 struct MeterPanelBounds {
     int16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 MeterPanelBounds meterPanelBounds();
+void updateLabels();              // the channel labels of the current device (VOLT: its range headings)
+void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
+void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
+void drawMeterScreen();           // builds the VOLT meter panels for the record's displayCount
+void forceRangeHeadings();        // makes the next range-heading update redraw both channels
+void forgetSegments();            // marks every meter segment unlit without drawing
+void drawMeterHeadings();         // the headings (measurement, source, unit) of every meter display
 
 // --- ui/ ---
-void drawKeyPanel(const DeviceRecord& record);                              // frames of the record's key panel
-void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text); // label of one panel key
-int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse); // key under a left press, or ≤ 0 above the panel
-int moveKeySelection(const DeviceRecord& record, int code, int key);  // moves the panel highlight; returns the new key
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
-
-// --- core/ (key dispatch, device switching, scope commands) ---
-void dispatchKey();               // maps inputState's key and the current device to a command
-void switchDevice(bool forcePanel, bool resetTransRecords); // builds the screen of currentDevice
-void forgetKeyPanel();            // clears the flag that says the key panel is drawn
-void updateStateLabels(const DeviceRecord& record);         // panel labels that depend on the record's state
 
 // --- modes/ ---
 void runSpectrum(int source);     // one spectrum measurement (1 measuring, 2 from the HOLD record)
 void transientStep();             // one turn of the transient recorder
+void mouseClick();                // hit test of a left press: markers, view bar, crosshair, then the mouse areas
+void stepSizeKey(int key);        // "+" and "-": vertical, horizontal and page steps
+void positionKey(int key);        // keypad digits with the crosshair mode off: trace positions and markers
+void pagingKey(int key);          // Home, End, PgUp, PgDn: the view over a long record
+void limitMarkerItem(int low, int high); // keeps the selected marker item within low … high
+void chooseZoom();                // ZOOM
+void fftOptions();                // FFT OPTION
+void toggleFrequencyAxis();       // F-AXIS LOG/LIN
+void holdToFft();                 // HOLD->FFT
+void distortion();                // DISTORTION
+void acquireTo();                 // ACQUIRE TO of VOLT
+void chooseAcquireTime();         // TIME (acquire time) of VOLT
+void chooseAcquireHysteresis();   // HYSTERESIS IN % of VOLT
+void chooseChannelMode(int preset); // MODE; preset 0 opens the popup
+void chooseFrequency();           // FREQUENCY / CENTER FREQ.
+void chooseTransMode();           // MEAS. MODE of TRANS
+void writeDisk(Str<50>& name);    // WRITE DISK with the record's data file name
+void readDisk(Str<50>& name);     // READ DISK with the record's data file name
+void goToSample();                // GO TO of TRANS
 
 // --- files/ ---
 void loadStartupSettings();       // reads KV520.DEF and the program directory
@@ -62,10 +82,22 @@ void saveStartupSettings();       // rewrites KV520.DEF
 std::string defaultDirectory(int which); // default directory 1 print, 2 LIVE/HOLD, 3 SPECTRUM, 4 VOLT, 5 TRANS data ("" = current)
 bool restoreSettingsFile(std::string_view path); // loads a .SET file into the five device records; false leaves them
 void resetSettingsDirectory();    // the settings directory := the program directory
+void readDataFile(std::string_view name, bool withSettings); // a data file (name without extension) into the current device
+void selectSettings();            // SELECT SETTINGS: a settings file chosen from a list replaces the five records
+std::string& lastSettingsName();  // the settings name SAVE suggests
+void saveSettings(std::string& settingsName); // writes a settings file chosen by the user
 
 // --- print/ ---
 void probePrinterPorts();         // finds the printer ports 3BCh, 378h, 278h
 void printScreen();               // the print-screen hardcopy, served by the input polls
+void printMenu();                 // PRINT
+void editPrintComment();          // COMMENT
+
+// --- prefs/ ---
+void settingsMenu(std::string& settingsName); // SETTINGS
+
+// --- docview/ ---
+void showDocument();              // the document viewer of the simple menu (F9)
 
 // --- entry points the scope commands and channel settings call ---
 // instrument/: the label tables of the menus (index 13 of the volts/div and eighth labels is " AUTO  ").
@@ -76,22 +108,11 @@ std::string eighthLabel(int index);        // SPECTRUM's input ranges, index 1..
 std::string ohmLabel(int index);           // channel 2 in Ohm mode, index 1..10
 std::string currentLabel(int index);       // channel 2 in Ampere mode, index 1..4
 double momentalMinSampleTime();            // shortest SAMPLETIME of the TRANS measure mode MOMENTAL, seconds
-// display/: axis labels, readouts, markers and the meter screen.
-void drawHorizontalLabels();              // the values along the bottom of the current device
-void updateLabels();                      // channel labels (scope devices) or range headings (VOLT) of the current device
-void refreshReadouts(int code);           // crosshair readouts of the current device (79 all, 80 vertical only)
-void drawMeterHeadings();                 // headings of every existing meter display
-void forgetSegments();                    // the meter's segment cache back to unlit, without drawing
-void buildMeterScreen();                  // the VOLT screen's panels for the record's displayCount
-void forceRangeHeading(int channel);      // the next updateLabels redraws that channel's range heading
+// display/: the meter's digits.
 void blankAllDisplays();                  // every existing meter display blanked with the digit thickness in force
 void forceDisplayRedraw(int display);     // the next meter refresh draws that display whole
 int16_t digitThickness();                 // stroke width of the meter digits: 2, 4, 6, 8 or 10 pixels
 void setDigitThickness(int16_t pixels);
-// modes/: commands of the mode menus and the trace-position module.
-void chooseFrequency();                   // FREQUENCY (SPECTRUM) or CENTER FREQ. (VOLT, TRANS)
-void chooseAcquireTime();                 // VOLT: the ACQUIRE TIME entry
-void selectMarkerItem(int item);          // makes a position marker (1..4) the one the keypad moves and marks it
 // files/: the file-name entry, the file test and the data files.
 struct FileNameEntry {
     std::string path;       // at most 50 characters, leading blanks removed

@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "core/panel_labels.h"
 #include "core/pending.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "display/scope_markers.h"
 #include "platform/graph.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 #include "ui/mouse_cursor.h"
 #include "ui/popup.h"
 
@@ -114,10 +117,10 @@ void autoDiskWritingLoop(DeviceRecord& hold)
 
 } // namespace
 
-void stepTimeBase(uint8_t key)
+void stepTimeBase(int key)
 {
     if (!deviceValid()) return;
-    const int step = key == kKeyF3 ? 1 : key == kKeyF4 ? -1 : 0;
+    const int step = key == kScanF3 ? 1 : key == kScanF4 ? -1 : 0;
     DeviceRecord& r = currentRecord();
     switch (currentKind()) {
     case DeviceKind::Live:
@@ -129,7 +132,7 @@ void stepTimeBase(uint8_t key)
     drawHorizontalLabels();
 }
 
-void stepRange(uint8_t key)
+void stepRange(int key)
 {
     DeviceRecord copy;
     if (!copyCurrentRecord(copy)) return;
@@ -145,10 +148,10 @@ void stepRange(uint8_t key)
     }
     int channel = 0, step = 0;
     switch (key) {
-    case kKeyF5: channel = firstPair, step = 1; break;
-    case kKeyF6: channel = firstPair, step = -1; break;
-    case kKeyF7: channel = secondPair, step = 1; break;
-    case kKeyF8: channel = secondPair, step = -1; break;
+    case kScanF5: channel = firstPair, step = 1; break;
+    case kScanF6: channel = firstPair, step = -1; break;
+    case kScanF7: channel = secondPair, step = 1; break;
+    case kScanF8: channel = secondPair, step = -1; break;
     default: break;
     }
     if (channel != 0) {
@@ -161,9 +164,9 @@ void stepRange(uint8_t key)
     updateLabels();
 }
 
-void setCoupling(uint8_t key, DeviceRecord& record)
+void setCoupling(int key, bool shift, DeviceRecord& record)
 {
-    const int channel = inputState.shift ? 2 : 1;
+    const int channel = shift ? 2 : 1;
     if (key == 'A' || key == 'a') record.couplingAc[channel] = 1;
     if (key == 'D' || key == 'd') record.couplingAc[channel] = 0;
 }
@@ -229,7 +232,7 @@ void chooseTimeBase()
     }
 }
 
-void chooseMagnification()
+void chooseMagnification(int preset)
 {
     DeviceRecord copy;
     if (!copyCurrentRecord(copy)) return;
@@ -244,8 +247,10 @@ void chooseMagnification()
     const auto found = std::find(kMagnificationFactors.begin(), kMagnificationFactors.end(), copy.magnification);
     const int start = found == kMagnificationFactors.end() ? 1 : int(found - kMagnificationFactors.begin()) + 1;
     const char* title = device == DeviceKind::Spectrum ? "FREQ-MAG." : "TIME-MAG.";
-    const int chosen = popupList(popupPosition(popupSlot::kMagnification), start, kJustifyCentre, kMagnificationLabels,
-                                 title, "").index;
+    const bool presetGiven = preset >= 1 && preset <= int(kMagnificationFactors.size());
+    const int chosen = presetGiven ? preset
+                                   : popupList(popupPosition(popupSlot::kMagnification), start, kJustifyCentre,
+                                               kMagnificationLabels, title, "").index;
     if (device == DeviceKind::Live && copy.channelMode == kChannelModeXy) {
         // The X-Y plot has no time axis to magnify.
         storeCurrentRecordAndRedraw(copy);

@@ -11,7 +11,7 @@
 namespace kv {
 
 // Scan codes of the function keys the step commands take.
-inline constexpr uint8_t kKeyF3 = 0x3D, kKeyF4 = 0x3E, kKeyF5 = 0x3F, kKeyF6 = 0x40, kKeyF7 = 0x41, kKeyF8 = 0x42;
+inline constexpr uint8_t kScanF3 = 0x3D, kScanF4 = 0x3E, kScanF5 = 0x3F, kScanF6 = 0x40, kScanF7 = 0x41, kScanF8 = 0x42;
 
 // Magnification factors by index 1..6 and their popup labels.
 inline constexpr std::array<int16_t, 6> kMagnificationFactors{1, 2, 4, 5, 10, 20};
@@ -37,20 +37,21 @@ extern ScopeCommandsState scopeCommands;
 
 // F3 (one step slower, or a higher frequency range) and F4 (the other way) of the advanced menu: LIVE,
 // HOLD and SPECTRUM move timeBase within 1 … 18; every device redraws its horizontal labels.
-void stepTimeBase(uint8_t key);
+void stepTimeBase(int key);
 // F5/F6 raise/lower one channel's range, F7/F8 the other's, as the channel mode assigns them; a stepped
 // channel leaves automatic ranging. Works on a copy of the current record and stores it.
-void stepRange(uint8_t key);
-// "A"/"a" AC, "D"/"d" DC coupling of channel 1, of channel 2 when Shift was held with the key (read from
-// inputState). Changes the record it is given; the caller stores it and redraws the labels.
-void setCoupling(uint8_t key, DeviceRecord& record);
+void stepRange(int key);
+// "A"/"a" AC, "D"/"d" DC coupling of channel 1, of channel 2 when Shift was held with the key. Changes the
+// record it is given; the caller stores it and redraws the labels.
+void setCoupling(int key, bool shift, DeviceRecord& record);
 // Key 1 of LIVE, SPECTRUM and VOLT: freeze or run again, with the panel labels of the new state. TRANS:
 // starts or stops a recording (startRequested). HOLD: nothing.
 void toggleFreeze();
 // TIME/DIV (LIVE, HOLD), FREQUENCY (SPECTRUM), the acquire time (VOLT), SAMPLETIME (TRANS).
 void chooseTimeBase();
 // TIME-MAG. and FREQ-MAG.: the magnification factor; the magnified window stays inside the screen block.
-void chooseMagnification();
+// preset 0 (as the key dispatch passes) lets the user choose in the popup; 1 … 6 takes that factor index.
+void chooseMagnification(int preset);
 // TIME-OUT and HYSTERESIS of LIVE and HOLD: take effect at the next acquisition, nothing is redrawn.
 void chooseTimeOut();
 void chooseHysteresis();

@@ -3,6 +3,7 @@
 
 #include "core/command_line.h"
 #include "core/device_defaults.h"
+#include "core/device_switch.h"
 #include "core/main_loop.h"
 #include "core/pending.h"
 #include "display/startup_screen.h"
@@ -13,6 +14,7 @@
 #include "instrument/detection.h"
 #include "platform/dos.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 #include "ui/mouse_cursor.h"
 
 namespace kv {

@@ -4,6 +4,7 @@
 #include "core/pending.h"
 #include "core/shared_state.h"
 #include "display/screen_layout.h"
+#include "display/trace_render.h"
 #include "ui/mouse_cursor.h"
 
 namespace kv {

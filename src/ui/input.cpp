@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "ui/key_panel.h"
 #include "ui/mouse_cursor.h"
 
 namespace kv {
@@ -15,7 +16,6 @@ namespace {
 constexpr uint8_t kPrintScreenInterrupt = 0x05;
 constexpr uint8_t kShiftKeys = pc::kRightShift | pc::kLeftShift;
 constexpr int kArrowStep = 6; // pixels of mouse movement per arrow key in a dialog
-constexpr int kPanelChoice = 'Q';
 
 // The request is withdrawn before the print runs: the print asks its question through these same polls,
 // which must not start it again.

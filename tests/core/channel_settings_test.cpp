@@ -245,7 +245,7 @@ TEST(ChannelSettings, SpectrumScaleChangeMovesTheTracePosition)
         s.drive(c.keys, [] { kv::channelSettings(1); });
         EXPECT_EQ(r.tracePosition[1], c.position);
         const bool changed = c.position != 17;
-        EXPECT_EQ(s.count("selectMarkerItem 2"), changed ? 1u : 0u);
+        EXPECT_EQ(s.count("limitMarkerItem 2 2"), changed ? 1u : 0u);
         EXPECT_TRUE(s.drew(c.decibel ? "LINEAR" : "dB"));
     }
 }
@@ -259,11 +259,12 @@ TEST(ChannelSettings, RedrawsAfterTheMenuByDevice)
         std::vector<std::string> calls;
     } cases[] = {
         {"LIVE running: the next pass redraws", 1, 0, {"refreshReadouts 79", "updateLabels"}},
-        {"LIVE frozen", 1, 1, {"refreshTraces", "refreshReadouts 79", "updateLabels"}},
-        {"HOLD", 2, 0, {"refreshTraces", "refreshReadouts 79", "updateLabels"}},
-        {"TRANS", 5, 0, {"refreshTraces", "refreshReadouts 79", "updateLabels"}},
-        {"SPECTRUM without a scale change", 3, 0, {"refreshTraces", "refreshReadouts 79", "updateLabels"}},
-        {"VOLT", 4, 0, {"forceRangeHeading 2", "refreshMeter", "refreshMeter", "drawMeterHeadings", "updateLabels"}},
+        // A trace refresh takes the crosshair off and puts it back.
+        {"LIVE frozen", 1, 1, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
+        {"HOLD", 2, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
+        {"TRANS", 5, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
+        {"SPECTRUM without a scale change", 3, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
+        {"VOLT", 4, 0, {"forceRangeHeadings", "refreshMeter", "refreshMeter", "drawMeterHeadings", "updateLabels"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,7 +294,7 @@ TEST(VoltChannelMenu, RangeCouplingDisplayAndInputMode)
     EXPECT_EQ(r.range[2], 1);
     EXPECT_EQ(r.autoRange[2], 0);
     EXPECT_TRUE(s.drew("INPUT RANGE"));
-    EXPECT_EQ(s.callsStartingWith("forceRangeHeading"), (std::vector<std::string>{"forceRangeHeading 2"}));
+    EXPECT_EQ(s.callsStartingWith("forceRangeHeadings"), (std::vector<std::string>{"forceRangeHeadings"}));
 }
 
 TEST(ChooseMeasureType, PowerFrequencyAndDutyCycleBringTheirUnits)
@@ -385,9 +386,10 @@ TEST(DisplaysMenu, RebuildsTheMeterOnlyWhenTheCountChanged)
         s.drive(c.keys, [&] { kv::displaysMenu(r); });
         EXPECT_EQ(r.displayCount, c.count);
         std::vector<std::string> expected;
-        if (c.rebuilt) expected = {"buildMeterScreen", "forgetSegments"};
-        for (const char* call : {"refreshMeter", "updateStateLabels", "updateLabels", "drawMeterHeadings"}) expected.push_back(call);
+        if (c.rebuilt) expected = {"drawMeterScreen", "forgetSegments"};
+        for (const char* call : {"refreshMeter", "updateLabels", "drawMeterHeadings"}) expected.push_back(call);
         EXPECT_EQ(s.calls, expected);
+        EXPECT_TRUE(s.drew("MEASURE   ")) << "the state labels";
         EXPECT_TRUE(s.drew("MISCELLANEOUS"));
         EXPECT_TRUE(s.drew("SET DISPLAY 6"));
     }

@@ -9,7 +9,9 @@
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
+#include "display/graphics_setup.h"
 #include "support/program_machine.h"
+#include "support/screen_effects.h"
 #include "ui/input.h"
 
 namespace {
@@ -25,6 +27,10 @@ struct MainLoopTest : ::testing::Test {
     {
         ASSERT_TRUE(kv::allocateProgramMemory());
         kv::loadDefaults();
+        for (int16_t d = 1; d <= 5; ++d) device(d).menuLayout = 2; // as the start-up leaves them
+        // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
+        kv::initGraphics();
+        kvtest::logKeyLabels(pc.machine, calls);
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
             if (extra) extra(name);
@@ -39,6 +45,7 @@ struct MainLoopTest : ::testing::Test {
     {
         calls.clear();
         kv::mainLoopPass();
+        kvtest::logTraceRefresh(pc.machine, calls);
         return calls;
     }
 };
@@ -66,9 +73,13 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
         {"HOLD start, auto disk", 2, 0, 2, true, 1, {"enterFileName DATA_1"}},
-        {"SPECTRUM running", 3, 0, 2, false, 0, {"runSpectrum", "updateStateLabels"}},
+        {"SPECTRUM running", 3, 0, 2, false, 0,
+         {"runSpectrum", "writeKeyLabel 1 LIVE      ", "writeKeyLabel 2           ", "writeKeyLabel 10 F-AXIS LIN",
+          "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
-        {"SPECTRUM frozen, start", 3, 1, 2, true, 0, {"runSpectrum", "updateStateLabels"}},
+        {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
+         {"runSpectrum", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "writeKeyLabel 10 F-AXIS LIN",
+          "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
         {"VOLT running", 4, 0, 2, false, 0, {"voltStep", "refreshMeter"}},
         {"VOLT frozen", 4, 1, 2, false, 0, {}},
         {"VOLT frozen, start", 4, 1, 2, true, 0,
@@ -110,30 +121,31 @@ TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
     live.frozen = 0;
     // A key typed during the acquisition: no redraw, so the key is served first, by the next pass.
     extra = [this](std::string_view name) {
-        if (name == "acquireLive") pc.machine.keyboard.push({'x', 0x2D});
+        if (name == "acquireLive") pc.machine.keyboard.push({'+', 0x4E});
     };
     EXPECT_EQ(pass(), (Calls{"acquireLive"}));
     extra = nullptr;
-    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
-    EXPECT_EQ(kv::inputState.key, 'x');
+    EXPECT_EQ(pass(), (Calls{"stepSizeKey +"}));
+    EXPECT_EQ(kv::inputState.key, '+');
     // A key that arrives after the poll found none: the running device does not start its step.
     for (int16_t d : {1, 3, 4}) {
         device(d).frozen = 0;
         int pumps = 0;
         pc.host.onPump = [&] {
-            if (++pumps == 2) pc.machine.keyboard.push({'y', 0x15});
+            if (++pumps == 2) pc.machine.keyboard.push({'-', 0x4A});
         };
         EXPECT_EQ(pass(), (Calls{})) << d;
         pc.host.onPump = nullptr;
-        EXPECT_EQ(pass(), (Calls{"dispatchKey"})) << d;
+        EXPECT_EQ(pass(), (Calls{"stepSizeKey -"})) << d;
     }
 }
 
 TEST_F(MainLoopTest, AKeyFromThePollGoesToTheDispatchInsteadOfAStep)
 {
     device(1).frozen = 0;
+    kv::shared.selectedItem = 13;
     pc.machine.keyboard.push({13, 0x1C});
-    EXPECT_EQ(pass(), (Calls{"dispatchKey"}));
+    EXPECT_EQ(pass(), (Calls{"printMenu"})) << "Enter runs the selected panel key, and LIVE measures nothing";
 }
 
 TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/device_defaults.h"
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
+#include "display/graphics_setup.h"
 #include "support/program_machine.h"
+#include "support/screen_effects.h"
 
 namespace {
 
@@ -105,6 +108,8 @@ struct RecordAccessTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(kv::allocateProgramMemory());
+        kv::loadDefaults();
+        kv::initGraphics(); // a trace refresh is seen on the screen
         for (int d = 1; d <= 5; ++d) kv::shared.recordOf[size_t(d)]->recordLength = int16_t(100 * d);
         kv::pending.onCall = [this](std::string_view name) { calls.emplace_back(name); };
     }
@@ -149,6 +154,7 @@ TEST_F(RecordAccessTest, StoreAndRedrawKeepsVoltAndSkipsTheRedrawOfARunningLive)
         copy.frozen = c.frozen;
         kv::storeCurrentRecordAndRedraw(copy);
         EXPECT_EQ(kv::currentRecord().recordLength == 1234, c.stored) << c.device;
+        kvtest::logTraceRefresh(pc.machine, calls);
         const char* refresh = c.device == 4 ? "refreshMeter" : "refreshTraces";
         bool redrawn = std::find(calls.begin(), calls.end(), refresh) != calls.end();
         EXPECT_EQ(redrawn, c.redrawn) << c.device << " frozen " << int(c.frozen);

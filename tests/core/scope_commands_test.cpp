@@ -12,7 +12,7 @@
 namespace {
 
 using namespace kvtest;
-using kv::kKeyF3, kv::kKeyF4, kv::kKeyF5, kv::kKeyF6, kv::kKeyF7, kv::kKeyF8;
+using kv::kScanF3, kv::kScanF4, kv::kScanF5, kv::kScanF6, kv::kScanF7, kv::kScanF8;
 
 TEST(StepTimeBase, StaysWithinTheTableAndRedrawsTheHorizontalLabelsEverywhere)
 {
@@ -23,14 +23,14 @@ TEST(StepTimeBase, StaysWithinTheTableAndRedrawsTheHorizontalLabelsEverywhere)
         uint8_t key;
         int16_t after;
     } cases[] = {
-        {"LIVE F3 at the slowest stays", 1, 18, kKeyF3, 18},
-        {"LIVE F4 at the fastest stays", 1, 1, kKeyF4, 1},
-        {"LIVE F3 one slower", 1, 5, kKeyF3, 6},
-        {"HOLD F4 one faster", 2, 5, kKeyF4, 4},
-        {"SPECTRUM F3 one range higher", 3, 17, kKeyF3, 18},
-        {"a time base beyond the table comes back into it", 2, 25, kKeyF3, 18},
-        {"VOLT F3 changes nothing", 4, 4, kKeyF3, 4},
-        {"TRANS F4 changes nothing", 5, 3, kKeyF4, 3},
+        {"LIVE F3 at the slowest stays", 1, 18, kScanF3, 18},
+        {"LIVE F4 at the fastest stays", 1, 1, kScanF4, 1},
+        {"LIVE F3 one slower", 1, 5, kScanF3, 6},
+        {"HOLD F4 one faster", 2, 5, kScanF4, 4},
+        {"SPECTRUM F3 one range higher", 3, 17, kScanF3, 18},
+        {"a time base beyond the table comes back into it", 2, 25, kScanF3, 18},
+        {"VOLT F3 changes nothing", 4, 4, kScanF3, 4},
+        {"TRANS F4 changes nothing", 5, 3, kScanF4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -39,7 +39,8 @@ TEST(StepTimeBase, StaysWithinTheTableAndRedrawsTheHorizontalLabelsEverywhere)
         r.timeBase = c.before;
         kv::stepTimeBase(c.key);
         EXPECT_EQ(r.timeBase, c.after);
-        EXPECT_EQ(s.calls, (std::vector<std::string>{"drawHorizontalLabels"}));
+        // The horizontal labels end with the cursor readouts; VOLT has neither.
+        EXPECT_EQ(s.count("refreshCursorReadouts"), c.device == 4 ? 0u : 1u);
     }
 }
 
@@ -54,21 +55,21 @@ TEST(StepRange, TheChannelModeDecidesWhichChannelEachKeyPairSteps)
         int16_t after1, after2;
         uint8_t auto1, auto2; // autoRange afterwards; both start on
     } cases[] = {
-        {"CH 1: F5 raises channel 1", 1, 1, 7, 7, kKeyF5, 8, 7, 0, 1},
-        {"CH 1: F7 does nothing", 1, 1, 7, 7, kKeyF7, 7, 7, 1, 1},
-        {"COMPARE: F8 does nothing", 5, 1, 7, 7, kKeyF8, 7, 7, 1, 1},
-        {"CH 2: F5 raises channel 2", 2, 1, 7, 7, kKeyF5, 7, 8, 1, 0},
-        {"CH 2: F8 lowers channel 2", 2, 1, 7, 7, kKeyF8, 7, 6, 1, 0},
-        {"CHOP: F6 lowers channel 1", 3, 1, 7, 7, kKeyF6, 6, 7, 0, 1},
-        {"ADD: F7 raises channel 2", 4, 1, 7, 7, kKeyF7, 7, 8, 1, 0},
-        {"X-Y PLOT: F8 lowers channel 2", 6, 1, 7, 7, kKeyF8, 7, 6, 1, 0},
-        {"ALTERNATE: F5 raises channel 1", 7, 1, 7, 7, kKeyF5, 8, 7, 0, 1},
-        {"the largest range stays", 1, 1, 12, 7, kKeyF5, 12, 7, 0, 1},
-        {"the smallest voltage range stays", 1, 1, 3, 7, kKeyF6, 3, 7, 0, 1},
-        {"Ohm mode at 9: F7 keeps 9", 3, 3, 7, 9, kKeyF7, 7, 9, 1, 0},
-        {"Ampere mode at 3: F7 keeps 3", 3, 4, 7, 3, kKeyF7, 7, 3, 1, 0},
-        {"Ohm mode lowers to 1, below the voltage ranges", 3, 3, 7, 2, kKeyF8, 7, 1, 1, 0},
-        {"an unstepped channel out of its limits is put back too", 1, 1, 7, 20, kKeyF5, 8, 12, 0, 1},
+        {"CH 1: F5 raises channel 1", 1, 1, 7, 7, kScanF5, 8, 7, 0, 1},
+        {"CH 1: F7 does nothing", 1, 1, 7, 7, kScanF7, 7, 7, 1, 1},
+        {"COMPARE: F8 does nothing", 5, 1, 7, 7, kScanF8, 7, 7, 1, 1},
+        {"CH 2: F5 raises channel 2", 2, 1, 7, 7, kScanF5, 7, 8, 1, 0},
+        {"CH 2: F8 lowers channel 2", 2, 1, 7, 7, kScanF8, 7, 6, 1, 0},
+        {"CHOP: F6 lowers channel 1", 3, 1, 7, 7, kScanF6, 6, 7, 0, 1},
+        {"ADD: F7 raises channel 2", 4, 1, 7, 7, kScanF7, 7, 8, 1, 0},
+        {"X-Y PLOT: F8 lowers channel 2", 6, 1, 7, 7, kScanF8, 7, 6, 1, 0},
+        {"ALTERNATE: F5 raises channel 1", 7, 1, 7, 7, kScanF5, 8, 7, 0, 1},
+        {"the largest range stays", 1, 1, 12, 7, kScanF5, 12, 7, 0, 1},
+        {"the smallest voltage range stays", 1, 1, 3, 7, kScanF6, 3, 7, 0, 1},
+        {"Ohm mode at 9: F7 keeps 9", 3, 3, 7, 9, kScanF7, 7, 9, 1, 0},
+        {"Ampere mode at 3: F7 keeps 3", 3, 4, 7, 3, kScanF7, 7, 3, 1, 0},
+        {"Ohm mode lowers to 1, below the voltage ranges", 3, 3, 7, 2, kScanF8, 7, 1, 1, 0},
+        {"an unstepped channel out of its limits is put back too", 1, 1, 7, 20, kScanF5, 8, 12, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,8 +95,8 @@ TEST(StepRange, WithoutACurrentDeviceNothingHappens)
     kv::DeviceRecord& live = s.device(1);
     live.range[1] = 7;
     kv::shared.currentDevice = 0;
-    kv::stepRange(kKeyF5);
-    kv::chooseMagnification();
+    kv::stepRange(kScanF5);
+    kv::chooseMagnification(0);
     EXPECT_EQ(live.range[1], 7);
     EXPECT_TRUE(s.calls.empty());
 }
@@ -113,12 +114,10 @@ TEST(SetCoupling, LetterGivesTheCouplingAndShiftTheChannel)
         SCOPED_TRACE(std::string(1, char(c.key)) + (c.shift ? " with Shift" : ""));
         kv::DeviceRecord r{};
         r.couplingAc[1] = r.couplingAc[2] = uint8_t(1 - c.coupling);
-        kv::inputState.shift = c.shift;
-        kv::setCoupling(c.key, r);
+        kv::setCoupling(c.key, c.shift, r);
         EXPECT_EQ(r.couplingAc[c.channel], c.coupling);
         EXPECT_EQ(r.couplingAc[3 - c.channel], 1 - c.coupling) << "the other channel stays";
     }
-    kv::inputState = kv::InputState{};
 }
 
 TEST(ToggleFreeze, EachDeviceSwitchesItsOwnWay)
@@ -129,16 +128,17 @@ TEST(ToggleFreeze, EachDeviceSwitchesItsOwnWay)
         uint8_t frozenBefore;
         uint8_t frozenAfter;
         bool startRequested;
-        std::vector<std::string> calls;
+        std::vector<std::string> labels; // key labels written
+        bool redrawn;
     } cases[] = {
-        {"LIVE freezes", 1, 0, 1, false, {"writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "refreshTraces"}},
-        {"LIVE runs again", 1, 1, 0, false, {"writeKeyLabel 1 LIVE      ", "writeKeyLabel 2           "}},
-        {"SPECTRUM freezes", 3, 0, 1, false, {"writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "refreshTraces"}},
-        {"VOLT freezes", 4, 0, 1, false, {"writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  "}},
-        {"VOLT measures again", 4, 1, 0, false, {"writeKeyLabel 1 MEASURE   ", "writeKeyLabel 2           "}},
-        {"TRANS starts a recording", 5, 1, 0, true, {}},
-        {"TRANS stops it", 5, 0, 1, true, {}},
-        {"HOLD has no freeze", 2, 0, 0, false, {}},
+        {"LIVE freezes", 1, 0, 1, false, {"FREEZE    ", "ONE SHOT  "}, true},
+        {"LIVE runs again", 1, 1, 0, false, {"LIVE      "}, false},
+        {"SPECTRUM freezes", 3, 0, 1, false, {"FREEZE    ", "ONE SHOT  "}, true},
+        {"VOLT freezes", 4, 0, 1, false, {"FREEZE    ", "ONE SHOT  "}, false},
+        {"VOLT measures again", 4, 1, 0, false, {"MEASURE   "}, false},
+        {"TRANS starts a recording", 5, 1, 0, true, {}, false},
+        {"TRANS stops it", 5, 0, 1, true, {}, false},
+        {"HOLD has no freeze", 2, 0, 0, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +148,13 @@ TEST(ToggleFreeze, EachDeviceSwitchesItsOwnWay)
         kv::toggleFreeze();
         EXPECT_EQ(r.frozen, c.frozenAfter);
         EXPECT_EQ(kv::shared.startRequested, c.startRequested);
-        EXPECT_EQ(s.calls, c.calls);
+        for (const std::string& label : c.labels) EXPECT_TRUE(s.drew(label)) << label;
+        if (c.labels.empty()) {
+            EXPECT_TRUE(s.texts.empty());
+        }
+        EXPECT_FALSE(s.drew(c.frozenAfter ? "LIVE      " : "FREEZE    "));
+        // A trace refresh takes the crosshair off and puts it back.
+        EXPECT_EQ(s.count("toggleCrosshair"), c.redrawn ? 2u : 0u);
     }
 }
 
@@ -179,7 +185,7 @@ TEST(ChooseTimeBase, TimeDivPopupOfLiveAndHold)
         r.timeBase = c.before;
         s.drive(c.keys, [] { kv::chooseTimeBase(); });
         EXPECT_EQ(r.timeBase, c.after);
-        EXPECT_EQ(s.count("drawHorizontalLabels"), c.after != c.before ? 1u : 0u) << "labels only when it changed";
+        EXPECT_EQ(s.count("refreshCursorReadouts"), c.after != c.before ? 1u : 0u) << "labels only when it changed";
         EXPECT_TRUE(s.drew("TIME/DIV"));
         EXPECT_EQ(s.drew(kv::timePerDivLabel(1)), !c.firstRowShowsSecond);
         EXPECT_EQ(std::count(s.texts.begin(), s.texts.end(), kv::timePerDivLabel(2)), c.firstRowShowsSecond ? 2 : 1);
@@ -220,7 +226,7 @@ TEST(ChooseTimeBase, SampleTimeLimitsOfTheRecorder)
         r.timeBase = c.centreFrequency;
         s.drive(c.keys, [] { kv::chooseTimeBase(); });
         EXPECT_NEAR(r.sampleTime, c.sampleTime, 1e-9);
-        EXPECT_EQ(s.count("drawHorizontalLabels"), 1u);
+        EXPECT_EQ(s.count("refreshCursorReadouts"), 1u) << "the horizontal labels";
     }
 }
 
@@ -253,11 +259,11 @@ TEST(ChooseMagnification, FactorAndTheWindowThatMustStayOnTheBlock)
         r.magnification = c.before;
         r.magnifiedStart = c.start;
         r.frozen = 1;
-        s.drive(c.keys, [] { kv::chooseMagnification(); });
+        s.drive(c.keys, [] { kv::chooseMagnification(0); });
         EXPECT_EQ(r.magnification, c.after);
         EXPECT_EQ(r.magnifiedStart, c.startAfter);
         EXPECT_TRUE(s.drew(c.device == 3 ? "FREQ-MAG." : "TIME-MAG."));
-        EXPECT_EQ(s.count("refreshTraces"), 1u) << "stored and redrawn";
+        EXPECT_EQ(s.count("toggleCrosshair"), 2u) << "stored and redrawn";
     }
 }
 
@@ -265,7 +271,7 @@ TEST(ChooseMagnification, VoltHasNone)
 {
     CommandScreen s;
     kv::DeviceRecord& r = s.device(4);
-    kv::chooseMagnification();
+    kv::chooseMagnification(0);
     EXPECT_EQ(r.magnification, kv::recordTemplate().magnification);
     EXPECT_TRUE(s.texts.empty());
 }
@@ -295,7 +301,8 @@ TEST(TriggerSettings, TimeOutHysteresisAndSlopeOfLiveAndHold)
         EXPECT_EQ(r.slopePositive, 0);
         kv::toggleSlope();
         EXPECT_EQ(r.slopePositive, 1);
-        EXPECT_EQ(s.calls, (std::vector<std::string>{"writeKeyLabel 11 SLOPE -   ", "writeKeyLabel 11 SLOPE +   "}));
+        EXPECT_TRUE(s.drew("SLOPE -   "));
+        EXPECT_TRUE(s.drew("SLOPE +   "));
     }
     {
         // The keys of the other devices do not reach these settings.
@@ -333,7 +340,7 @@ TEST(ChooseTriggerSource, OffersSixSourcesAndKeepsAnyOtherOnCancel)
         s.drive(c.keys, [&] { kv::chooseTriggerSource(r); });
         EXPECT_EQ(r.triggerSource, c.after);
         EXPECT_FALSE(s.drew("TV COMP "));
-        EXPECT_EQ(s.calls, (std::vector<std::string>{"drawHorizontalLabels", "refreshReadouts 79"}));
+        EXPECT_EQ(s.calls, (std::vector<std::string>{"refreshCursorReadouts", "refreshReadouts 79"}));
     }
 }
 
@@ -363,9 +370,10 @@ TEST(ToggleAutoDisk, InvertsAndRewritesTheStateLabels)
     kv::DeviceRecord& r = s.device(2);
     kv::toggleAutoDisk(r);
     EXPECT_EQ(r.autoDiskWriting, 1);
+    EXPECT_TRUE(s.drew("AUTO DISK "));
     kv::toggleAutoDisk(r);
     EXPECT_EQ(r.autoDiskWriting, 0);
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"updateStateLabels", "updateStateLabels"}));
+    EXPECT_TRUE(s.drew("NO DISK   "));
 }
 
 // Automatic disk writing against the data-file entry point: acquisitions are seen through acquireHold, and

@@ -12,10 +12,13 @@
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "display/screen_layout.h"
+#include "display/trace_render.h"
 #include "instrument/detection.h"
 #include "platform/graph.h"
 #include "platform/video.h"
 #include "support/program_machine.h"
+#include "support/screen_effects.h"
 
 namespace {
 
@@ -50,7 +53,9 @@ struct StartupTest : ::testing::Test {
         pc.dos().changeDirectory("\\KV520");
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
-            if (name == "switchDevice") inMainLoop = true; // the last step before the loop
+            // The device switch ends by programming the generator for the device shown: the last step
+            // before the loop.
+            if (name == "applyGenerator") inMainLoop = true;
             if (extra) extra(name);
         };
         // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
@@ -94,11 +99,25 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
             EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
                 << "the start-up screen is up before the label tables are built";
         }
+        if (name == "resetMeasurementGlobals") {
+            EXPECT_EQ(kv::traceState.traceY[0][7], 3) << "the display globals are reset after the measurement's";
+        }
+        if (name == "buildLabelTables" && labelBuilds == 1) {
+            EXPECT_EQ(kv::traceState.traceY[0][7], kv::screenLayout.centre) << "traces start on the centre line";
+            EXPECT_EQ(kv::traceState.columns[0][7], 2048) << "and at the zero level";
+        }
+        const int panelTop = pc::getMaxY() - 39 - 12; // frame top of the first key
+        if (name == "forgetKeyPanel") {
+            EXPECT_EQ(pc.machine.video->pixel(4, panelTop), 0) << "no key panel before the flag is cleared";
+        }
+        if (name == "resetSettingsDirectory") {
+            EXPECT_NE(pc.machine.video->pixel(4, panelTop), 0) << "the key panel is drawn";
+        }
         if (name == "buildLabelTables") {
             // detection runs between the two builds and reports on the start-up screen's message row
             EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
         }
-        if (name != "switchDevice") return;
+        if (name != "applyGenerator") return;
         EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
         EXPECT_EQ(kv::shared.previousDevice, -1);
         EXPECT_EQ(kv::shared.selectedItem, 1);
@@ -106,15 +125,20 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
         EXPECT_EQ(pc::getVector(0x1C), kv::timerTickHandler);
         EXPECT_EQ(pc::getVector(0x05), kv::printScreenHandler);
     };
+    kv::traceState.traceY[0][7] = 3;
+    kv::traceState.columns[0][7] = 1;
     run();
     const Calls expected = {
         "loadStartupSettings", "probePrinterPorts",
-        "buildLabelTables", "resetMeasurementGlobals", "resetDisplayGlobals", "resetTraceBuffers",
-        "buildLabelTables", "forgetKeyPanel", "drawKeyPanel",
-        "resetSettingsDirectory", "switchDevice",
-        "saveStartupSettings", // the exit procedure
+        "buildLabelTables", "resetMeasurementGlobals",
+        "buildLabelTables", "resetSettingsDirectory",
     };
-    EXPECT_EQ(calls, expected);
+    ASSERT_GT(calls.size(), expected.size());
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + std::ptrdiff_t(expected.size())), expected);
+    // Then the whole screen of LIVE, and the exit procedure.
+    EXPECT_EQ(calls.back(), "saveStartupSettings");
+    EXPECT_EQ(calls[calls.size() - 2], "applyGenerator");
+    EXPECT_EQ(kv::shared.previousDevice, 1) << "the screen shown is LIVE's";
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(labelBuilds, 2);
     EXPECT_EQ(exitCode, 0);
@@ -160,9 +184,12 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
     pc.commandLine({"LIVE", "anything", "start", "whatever"});
     // As if the start-up settings had left LIVE frozen.
     extra = [](std::string_view name) {
-        if (name == "switchDevice") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+        if (name == "applyGenerator") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
     };
     pollsBeforeClose = 4;
+    // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
+    kvtest::logKeyLabels(pc.machine, calls);
+    atPoll = [this] { kvtest::logTraceRefresh(pc.machine, calls); };
     run();
     EXPECT_EQ(count("acquireLive"), 1);
     auto at = std::find(calls.begin(), calls.end(), "acquireLive");

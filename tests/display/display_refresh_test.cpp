@@ -6,11 +6,29 @@
 
 #include "display/display_refresh.h"
 #include "platform/graph.h"
-#include "support/program_screen.h"
+#include "support/trace_screen.h"
 
 namespace {
 
-using kvtest::ProgramScreen;
+using kvtest::TraceScreen;
+
+// A trace refresh of a zero-level record leaves a trace in column 5 of the graticule.
+bool traceInColumnFive(TraceScreen& screen)
+{
+    for (int y = kv::screenLayout.firstTraceRow; y <= kv::screenLayout.lastTraceRow; ++y)
+        if (screen.pixel(kv::kGraticuleLeft + 5, y) != 0) return true;
+    return false;
+}
+
+// The screens here show no graticule and, in black and white, the trace refresh takes the crosshair off
+// before its sweep: that call is the moment the tests look at the cursor.
+void prepare(TraceScreen& screen)
+{
+    kv::graphicsState.colourDisplay = false;
+    kv::DeviceRecord& spectrum = screen.record(kv::DeviceKind::Spectrum);
+    spectrum.spectrumDecibel[1] = spectrum.spectrumDecibel[2] = 1;
+    kv::decibelSpectrum(1).fill(2048);
+}
 using pc::Adapter;
 
 TEST(RefreshDeviceDisplay, TakesTheCursorOffOverTheGraticuleOnly)
@@ -28,7 +46,8 @@ TEST(RefreshDeviceDisplay, TakesTheCursorOffOverTheGraticuleOnly)
                                   kv::DeviceKind::Trans}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(int(device)) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
-            ProgramScreen screen(Adapter::vga, 2);
+            TraceScreen screen(Adapter::vga, 2);
+            prepare(screen);
             kv::shared.currentDevice = int16_t(device);
             screen.mouse->moveTo(c.x, c.y);
             kv::pollInput();
@@ -39,11 +58,13 @@ TEST(RefreshDeviceDisplay, TakesTheCursorOffOverTheGraticuleOnly)
             int cornerDuringRefresh = -1;
             kv::pending.onCall = [&](std::string_view name) {
                 calls.emplace_back(name);
+                if (calls.size() > 1) return;
                 cursorShownDuringRefresh = kv::mouseCursorOnScreen();
                 cornerDuringRefresh = screen.pixel(c.x, c.y);
             };
             kv::refreshDeviceDisplay();
-            EXPECT_EQ(calls, std::vector<std::string>{"refreshTraces"});
+            EXPECT_EQ(calls, (std::vector<std::string>{"toggleCrosshair", "toggleCrosshair"}));
+            EXPECT_TRUE(traceInColumnFive(screen));
             EXPECT_EQ(cursorShownDuringRefresh, !c.off);
             EXPECT_EQ(cornerDuringRefresh, c.off ? 0 : under);
             EXPECT_TRUE(kv::mouseCursorOnScreen());
@@ -54,8 +75,8 @@ TEST(RefreshDeviceDisplay, TakesTheCursorOffOverTheGraticuleOnly)
 
 TEST(RefreshDeviceDisplay, SmallScreenAndTheMeter)
 {
-    ProgramScreen screen(Adapter::cga, 2);
-    kv::shared.currentDevice = int16_t(kv::DeviceKind::Live);
+    TraceScreen screen(Adapter::cga, 2);
+    prepare(screen);
     screen.mouse->moveTo(300, 129);
     kv::pollInput();
     bool shown = true;
@@ -73,10 +94,10 @@ TEST(RefreshDeviceDisplay, SmallScreenAndTheMeter)
 
 TEST(RefreshDeviceDisplay, WithoutAMouseOnlyRefreshes)
 {
-    ProgramScreen screen(Adapter::vga);
+    TraceScreen screen(Adapter::vga);
     kv::shared.currentDevice = int16_t(kv::DeviceKind::Hold);
     kv::refreshDeviceDisplay();
-    EXPECT_EQ(screen.calls, std::vector<std::string>{"refreshTraces"});
+    EXPECT_TRUE(traceInColumnFive(screen));
     EXPECT_FALSE(kv::mouseState.cursorHidden);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "support/program_screen.h"
+#include "support/trace_screen.h"
 
 namespace {
 
@@ -166,8 +167,7 @@ TEST(GraphicsSetup, ApplyPaletteWritesEachRolesRegister)
 
 TEST(GraphicsSetup, BlackAndWhiteAndBackRestoresTheChosenColours)
 {
-    ProgramScreen screen(Adapter::vga);
-    kv::shared.currentDevice = int16_t(kv::DeviceKind::Live);
+    kvtest::TraceScreen screen(Adapter::vga);
     const kv::ColourTable chosen = {{{1, 0}, {14, 48}, {12, 48}, {2, 0}, {13, 48}}};
     kv::graphicsState.colourTable = chosen;
     kv::applyPalette();
@@ -178,7 +178,12 @@ TEST(GraphicsSetup, BlackAndWhiteAndBackRestoresTheChosenColours)
     kv::setColourDisplay(false);
     EXPECT_FALSE(kv::graphicsState.colourDisplay);
     for (int r : {0, 15, 1, 2, 8}) EXPECT_EQ(v.paletteEntry(r), r == 0 ? 0 : 31) << "register " << r;
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"refreshTraces", "toggleCrosshair"}));
+    bool traceDrawn = false; // the LIVE display is redrawn: its zero-level trace crosses column 5
+    for (int y = kv::screenLayout.firstTraceRow; y <= kv::screenLayout.lastTraceRow; ++y)
+        traceDrawn = traceDrawn || screen.pixel(kv::kGraticuleLeft + 5, y) != 0;
+    EXPECT_TRUE(traceDrawn);
+    ASSERT_FALSE(screen.calls.empty());
+    EXPECT_EQ(screen.calls.back(), "toggleCrosshair") << "and the crosshair is put back last";
 
     kv::setColourDisplay(false); // asked again: must not save black and white over the colours
     kv::setColourDisplay(true);

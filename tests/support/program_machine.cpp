@@ -8,11 +8,14 @@
 #include "core/program_memory.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "display/axis_labels.h"
 #include "display/graphics_setup.h"
+#include "display/trace_render.h"
 #include "display/screen_layout.h"
 #include "platform/video.h"
 #include "instrument/detection.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 
 namespace kvtest {
 
@@ -39,6 +42,9 @@ void resetProgramState()
     kv::graphicsState = kv::GraphicsState{};
     kv::screenLayout = kv::ScreenLayout{};
     kv::pending = kv::PendingState{};
+    kv::traceState = kv::TraceState{};
+    kv::labelState = kv::LabelState{};
+    kv::keyPanel = kv::KeyPanelState{};
 }
 
 ProgramMachine::ProgramMachine() : driveC(freshDirectory())

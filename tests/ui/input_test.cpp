@@ -14,6 +14,7 @@
 #include "support/program_machine.h"
 #include "support/program_screen.h"
 #include "ui/input.h"
+#include "ui/key_panel.h"
 #include "ui/mouse_cursor.h"
 
 namespace {
@@ -438,10 +439,16 @@ TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
     ASSERT_TRUE(kv::allocateProgramMemory());
     kv::loadDefaults();
     click(pc::leftButton);
-    EXPECT_EQ(calls, std::vector<std::string>{"panelKeyAt"});
     EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
     EXPECT_TRUE(kv::inputState.fromMouse);
     EXPECT_EQ(kv::shared.selectedItem, 1) << "a press above the panel selects nothing";
+    EXPECT_EQ(kv::keyPanel.markedItem, 1);
+
+    mouse.moveTo(150, pc::getMaxY() - 30); // the second key of the middle row
+    click(pc::leftButton);
+    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter) << "a key of the panel is run with Enter";
+    EXPECT_EQ(kv::shared.selectedItem, 8);
+    EXPECT_EQ(kv::keyPanel.markedItem, 8) << "and carries the highlight";
     click(pc::rightButton);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(kv::inputState.key, kv::kKeyEsc);

@@ -1,0 +1,727 @@
+// Trace rendering: sample records reduced to one value per column, then one left-to-right sweep that
+// erases and redraws each column in place, straight into video memory.
+#include "display/trace_render.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/pending.h"
+#include "core/program_memory.h"
+#include "core/record_access.h"
+#include "core/shared_state.h"
+#include "display/axis_labels.h"
+#include "display/graphics_setup.h"
+#include "display/screen_layout.h"
+#include "display/trace_sources.h"
+#include "display/video_draw.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "ui/mouse_cursor.h"
+
+namespace kv {
+
+TraceState traceState;
+
+namespace {
+
+constexpr int kLastSweepColumn = 499;
+constexpr int16_t kZeroCode = 2048;
+constexpr int kBlockSize = 503; // source values S[0] … S[502] of one trace
+
+using SourceBlock = std::array<int16_t, kBlockSize>;
+
+// Rows round halves up; rows below zero are clamped to the first trace row anyway, so truncating y + 0.5
+// gives the same row as rounding halves away from zero.
+long roundRow(double y) { return y > -1e9 && y < 1e9 ? long(y + 0.5) : (y < 0 ? -1 : 100000); }
+
+int16_t clampRow(long y)
+{
+    const ScreenLayout& s = screenLayout;
+    return int16_t(std::clamp<long>(y, s.firstTraceRow, s.lastTraceRow));
+}
+
+// Traces 1 and 3 (channel 1) live in plane 0, traces 2 and 4 in plane 1; only with colour display.
+void selectPlaneOf(int trace)
+{
+    if (!graphicsState.colourDisplay) return;
+    if (trace % 2 == 0)
+        selectChannel1Plane();
+    else
+        selectChannel2Plane();
+}
+
+// The adapter the sweeps write to, fetched once per segment rather than once per pixel; the machine is
+// told that drawing happened, as every byte write through the services would.
+pc::Video* sweepVideo()
+{
+    if (!pc::installed()) return nullptr;
+    pc::Machine& m = pc::machine();
+    ++m.activity;
+    return m.video.get();
+}
+
+// Clears the pixels y0 … y1 of column c that are not graticule, in the planes selected.
+void clearRun(int c, int y0, int y1)
+{
+    pc::Video* video = sweepVideo();
+    if (!video) return;
+    const ScreenLayout& s = screenLayout;
+    if (y0 > y1) std::swap(y0, y1);
+    const int x = kGraticuleLeft + c;
+    const uint16_t seg = s.videoSegment;
+    const uint16_t column = s.columnByte[size_t(x)];
+    const uint8_t bit = s.setMask[size_t(x)];
+    const uint8_t keep = s.clearMask[size_t(x)];
+    const uint8_t columnFlags = s.columnFlags[size_t(c)];
+    for (int y = y0; y <= y1; ++y) {
+        if (columnFlags & s.rowFlags[size_t(y)]) continue;
+        const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
+        const uint8_t old = video->peek(seg, at);
+        if (old & bit) video->poke(seg, at, uint8_t(old & keep));
+    }
+}
+
+// Sets the pixels y0 … y1 of column c in the planes selected.
+void setRun(int c, int y0, int y1)
+{
+    pc::Video* video = sweepVideo();
+    if (!video) return;
+    const ScreenLayout& s = screenLayout;
+    if (y0 > y1) std::swap(y0, y1);
+    const int x = kGraticuleLeft + c;
+    const uint16_t seg = s.videoSegment;
+    const uint16_t column = s.columnByte[size_t(x)];
+    const uint8_t bit = s.setMask[size_t(x)];
+    for (int y = y0; y <= y1; ++y) {
+        const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
+        const uint8_t old = video->peek(seg, at);
+        if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
+    }
+}
+
+// The old segments to erase and the new ones to draw in one column of one layer, written with the result
+// of erasing every old segment before drawing any new one, but touching each row once where segments
+// overlap: a row of a new segment is set, a row of an old segment only is cleared unless it belongs to
+// the graticule. A steady trace thus costs reads only.
+struct Span {
+    int lo, hi;
+};
+struct PendingColumn {
+    std::array<Span, 4> erase{}; // old segments, lo ≤ hi
+    int erased = 0;
+    std::array<Span, 4> draw{};  // new segments, lo ≤ hi
+    int drawn = 0;
+};
+PendingColumn pendingColumn;
+
+Span ordered(int a, int b) { return a <= b ? Span{a, b} : Span{b, a}; }
+
+void eraseColumn(int trace, int c)
+{
+    const ColumnTable& t = traceState.traceY[size_t(trace)];
+    pendingColumn.erase[size_t(pendingColumn.erased++)] = ordered(clampRow(t[size_t(c)]), clampRow(t[size_t(c + 1)]));
+}
+
+void drawColumn(int trace, int c, int16_t next)
+{
+    TraceState& ts = traceState;
+    int16_t& current = ts.currentY[size_t(trace)];
+    ts.traceY[size_t(trace)][size_t(c)] = current;
+    pendingColumn.draw[size_t(pendingColumn.drawn++)] = ordered(current, next);
+    current = next;
+}
+
+// Writes the pending segments into column c in the planes selected.
+void flushColumn(int c)
+{
+    PendingColumn& p = pendingColumn;
+    if (p.erased + p.drawn == 0) return;
+    pc::Video* video = sweepVideo();
+    if (video) {
+        const ScreenLayout& s = screenLayout;
+        const int x = kGraticuleLeft + c;
+        const uint16_t seg = s.videoSegment;
+        const uint16_t column = s.columnByte[size_t(x)];
+        const uint8_t bit = s.setMask[size_t(x)];
+        const uint8_t keep = s.clearMask[size_t(x)];
+        const uint8_t columnFlags = s.columnFlags[size_t(c)];
+        auto drawnBefore = [&p](int count, int y) {
+            for (int i = 0; i < count; ++i)
+                if (p.draw[size_t(i)].lo <= y && y <= p.draw[size_t(i)].hi) return true;
+            return false;
+        };
+        for (int e = 0; e < p.erased; ++e) {
+            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y) {
+                if ((columnFlags & s.rowFlags[size_t(y)]) || drawnBefore(p.drawn, y)) continue;
+                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
+                const uint8_t old = video->peek(seg, at);
+                if (old & bit) video->poke(seg, at, uint8_t(old & keep));
+            }
+        }
+        for (int d = 0; d < p.drawn; ++d) {
+            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y) {
+                if (drawnBefore(d, y)) continue;
+                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
+                const uint8_t old = video->peek(seg, at);
+                if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
+            }
+        }
+    }
+    p.erased = p.drawn = 0;
+}
+
+// Row of a trace in column c: its channel's scaling, or for the sum the two channels' rows added about
+// the centre line.
+int16_t rowOf(int trace, int c, bool sum)
+{
+    const TraceState& ts = traceState;
+    if (sum) {
+        const int first = trace == kLive1 ? kLive1 : kReference1;
+        const double y = sampleRow(1, ts.columns[size_t(first)][size_t(c)]) +
+                         sampleRow(2, ts.columns[size_t(first + 1)][size_t(c)]) - screenLayout.centre;
+        return clampRow(roundRow(y));
+    }
+    return clampRow(roundRow(sampleRow(trace % 2 + 1, ts.columns[size_t(trace)][size_t(c)])));
+}
+
+void eraseTracesOverScreen(int first, int second)
+{
+    selectPlaneOf(first);
+    for (int c = 1; c <= kLastSweepColumn; ++c) {
+        eraseColumn(first, c);
+        eraseColumn(second, c);
+        flushColumn(c);
+    }
+}
+
+// --- X-Y plot ---
+
+template <class Pixel>
+void bresenham(int x0, int y0, int x1, int y1, Pixel pixel)
+{
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        pixel(x0, y0);
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}
+
+void xyPixel(int x, int y, bool set)
+{
+    x = std::clamp(x, kGraticuleLeft + 1, kGraticuleRight - 1);
+    y = clampRow(y);
+    const int c = x - kGraticuleLeft;
+    if (set)
+        setRun(c, y, y);
+    else
+        clearRun(c, y, y);
+}
+
+// The lines between consecutive stored points of the live plot (tables 1, 2) or reference plot (3, 4).
+void xyLines(int xTable, bool set)
+{
+    const ColumnTable& xs = traceState.traceY[size_t(xTable)];
+    const ColumnTable& ys = traceState.traceY[size_t(xTable + 1)];
+    for (int k = 1; k < kGraticuleColumns; ++k)
+        bresenham(xs[size_t(k)], ys[size_t(k)], xs[size_t(k + 1)], ys[size_t(k + 1)],
+                  [set](int x, int y) { xyPixel(x, y, set); });
+}
+
+void eraseXyPlot()
+{
+    if (graphicsState.colourDisplay) selectChannel1Plane();
+    xyLines(kLive1, false);
+    xyLines(kReference1, false);
+}
+
+void resetTracesToCentre()
+{
+    for (auto& t : traceState.traceY) t.fill(screenLayout.centre);
+}
+
+void drawXyPlot(bool withReference)
+{
+    TraceState& ts = traceState;
+    for (int k = 1; k <= kGraticuleColumns; ++k) {
+        ts.columns[kLive1][size_t(k)] = liveSample(1, k);
+        ts.columns[kLive2][size_t(k)] = liveSample(2, k);
+        ts.columns[kReference1][size_t(k)] = referenceSample(1, k);
+        ts.columns[kReference2][size_t(k)] = referenceSample(2, k);
+    }
+    if (ts.xyDrawn) {
+        eraseXyPlot();
+    } else {
+        eraseTracesOverScreen(kLive1, kReference1);
+        eraseTracesOverScreen(kLive2, kReference2);
+    }
+    const DeviceRecord& live = recordOf(DeviceKind::Live);
+    const ScreenLayout& s = screenLayout;
+    const double g1 = live.gain[1], g2 = live.gain[2];
+    const double xScale = 65.28 / g1;
+    const double yScale = -32640.0 / s.height / g2;
+    const double xBase = std::abs(g1) >= 1 ? live.xyHorizontalPosition * std::abs(g1) : live.xyHorizontalPosition;
+    const double yBase = std::abs(g2) >= 1 ? -(live.xyVerticalPosition * std::abs(g2)) : -live.xyVerticalPosition;
+    const int middle = (s.top + s.bottom) / 2;
+    for (int plot : {kLive1, kReference1}) {
+        for (int k = 1; k <= kGraticuleColumns; ++k) {
+            const double a = ts.columns[size_t(plot)][size_t(k)], b = ts.columns[size_t(plot + 1)][size_t(k)];
+            ts.traceY[size_t(plot)][size_t(k)] = int16_t(std::lround((8 * a - 16384) / xScale + 320 - xBase));
+            ts.traceY[size_t(plot + 1)][size_t(k)] = int16_t(std::lround(middle + (8 * b - 16384) / yScale - yBase));
+        }
+    }
+    if (graphicsState.colourDisplay) selectChannel1Plane();
+    xyLines(kLive1, true);
+    if (withReference) xyLines(kReference1, true);
+    selectAllPlanes();
+    ts.xyDrawn = true;
+    ts.channel1Drawn = ts.channel2Drawn = false;
+}
+
+// --- scope sweeps ---
+
+struct Sweep {
+    bool channel1 = false; // traces 1 and 3 swept
+    bool channel2 = false; // traces 2 and 4 swept
+    bool sum = false;      // traces 1 and 3 show the sum of both channels
+};
+
+void sweepGroup(int live, int reference, int c, bool withReference, bool sum)
+{
+    drawColumn(live, c, rowOf(live, c + 1, sum));
+    if (withReference) drawColumn(reference, c, rowOf(reference, c + 1, sum));
+}
+
+void runSweep(Sweep sweep, bool withReference)
+{
+    TraceState& ts = traceState;
+    if (ts.xyDrawn) {
+        eraseXyPlot();
+        resetTracesToCentre();
+        ts.xyDrawn = false;
+    }
+    if (!sweep.channel2 && ts.channel2Drawn) eraseTracesOverScreen(kLive2, kReference2);
+    if (!sweep.channel1 && ts.channel1Drawn) eraseTracesOverScreen(kLive1, kReference1);
+
+    auto start = [&](int trace) { ts.currentY[size_t(trace)] = rowOf(trace, 1, sweep.sum); };
+    if (sweep.channel1) {
+        start(kLive1);
+        if (withReference) start(kReference1);
+    }
+    if (sweep.channel2) {
+        start(kLive2);
+        if (withReference) start(kReference2);
+    }
+
+    if (graphicsState.colourDisplay) {
+        // Each channel in its own plane: erasing one never touches the other. The planes take turns every
+        // eight columns (one byte of a row) rather than every column, which spares most plane selections
+        // and keeps the sweep one pass from left to right.
+        constexpr int kColumnsPerTurn = 8;
+        for (int from = 1; from <= kLastSweepColumn; from += kColumnsPerTurn) {
+            const int to = std::min(from + kColumnsPerTurn - 1, kLastSweepColumn);
+            if (sweep.channel1) {
+                selectChannel1Plane();
+                for (int c = from; c <= to; ++c) {
+                    eraseColumn(kLive1, c);
+                    eraseColumn(kReference1, c);
+                    sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
+                    flushColumn(c);
+                }
+            }
+            if (sweep.channel2) {
+                selectChannel2Plane();
+                for (int c = from; c <= to; ++c) {
+                    eraseColumn(kLive2, c);
+                    eraseColumn(kReference2, c);
+                    sweepGroup(kLive2, kReference2, c, withReference, false);
+                    flushColumn(c);
+                }
+            }
+        }
+    } else {
+        for (int c = 1; c <= kLastSweepColumn; ++c) {
+            // One layer for everything: erase every old segment of the column before drawing any new one,
+            // so that one channel's erase cannot cut the other's new segment.
+            if (sweep.channel1) eraseColumn(kLive1, c), eraseColumn(kReference1, c);
+            if (sweep.channel2) eraseColumn(kLive2, c), eraseColumn(kReference2, c);
+            if (sweep.channel1) sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
+            if (sweep.channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
+            flushColumn(c);
+        }
+    }
+    for (int t = 0; t < 4; ++t) {
+        const bool swept = t % 2 == 0 ? sweep.channel1 : sweep.channel2;
+        if (swept && (t < 2 || withReference)) ts.traceY[size_t(t)][kGraticuleColumns] = ts.currentY[size_t(t)];
+    }
+    selectAllPlanes();
+    ts.channel1Drawn = sweep.channel1;
+    ts.channel2Drawn = sweep.channel2;
+}
+
+// --- column sources ---
+
+int16_t sampleAt(const SampleRecord& r, long k)
+{
+    return k < SampleRecord::kFirst || k > SampleRecord::kLast ? kZeroCode : r[int(k)];
+}
+
+void fillFromFilePage(const DeviceRecord& record, int channel, long first, SourceBlock& block);
+
+void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
+{
+    const DeviceKind device = DeviceKind(shared.currentDevice);
+    const DeviceRecord& record = currentRecord();
+    live.fill(kZeroCode);
+    reference.fill(kZeroCode);
+    long start = long(int64_t(record.viewPosition) * 500 / 4);
+    switch (device) {
+    case DeviceKind::Live:
+        for (int i = 0; i < kBlockSize; ++i) {
+            live[size_t(i)] = liveSample(channel, int(std::clamp<long>(start + i, -1000, 1000)));
+            reference[size_t(i)] = referenceSample(channel, int(std::clamp<long>(start + i, -1000, 1000)));
+        }
+        break;
+    case DeviceKind::Hold:
+        // The HOLD record's reference is the record read from disk, kept in the TRANS buffers.
+        for (int i = 0; i < kBlockSize; ++i) {
+            live[size_t(i)] = sampleAt(holdSamples(channel), start + i);
+            reference[size_t(i)] = sampleAt(transSamples(channel), start + i);
+        }
+        break;
+    case DeviceKind::Spectrum: {
+        live.fill(-30000);
+        reference.fill(-30000);
+        const bool decibel = record.spectrumDecibel[channel] != 0;
+        for (int i = 0; i < kBlockSize; ++i) {
+            if (decibel) {
+                live[size_t(i)] = decibelSpectrum(channel)[size_t(i)];
+                reference[size_t(i)] = referenceSample(channel, i - 502);
+            } else {
+                live[size_t(i)] = int16_t(linearSpectrum(channel)[size_t(i)] + kZeroCode);
+                reference[size_t(i)] = int16_t(referenceSample(channel, i) + kZeroCode);
+            }
+        }
+        if (record.spectrumLogAxis) {
+            const SourceBlock copied = live, copiedReference = reference;
+            for (int i = 0; i < kBlockSize; ++i) {
+                int hi = int(std::lround(std::pow(500.0, i / 500.0)));
+                int lo = int(std::lround(std::pow(500.0, (i - 1) / 500.0)));
+                hi = std::min(hi, 500);
+                lo = std::clamp(lo, 0, 500);
+                int16_t m = copied[size_t(lo)];
+                for (int b = lo; b <= hi; ++b) m = std::max(m, copied[size_t(b)]);
+                live[size_t(i)] = m;
+                const int rlo = std::clamp(lo, 1, 500) - 1, rhi = std::clamp(hi, 1, 500) - 1;
+                int16_t r = copiedReference[size_t(rlo)];
+                for (int b = rlo; b <= rhi; ++b) r = std::max(r, copiedReference[size_t(b)]);
+                reference[size_t(i)] = r;
+            }
+        }
+        break;
+    }
+    case DeviceKind::Trans:
+        if (record.menuLayout == 1) {
+            if (start + 502 > 7500) start = 7000;
+            const long n = record.recordLength;
+            for (int i = 0; i < kBlockSize; ++i) {
+                live[size_t(i)] = sampleAt(transSamples(channel), start + i - n);
+                reference[size_t(i)] = sampleAt(transSamples(channel), start + i);
+            }
+        } else {
+            fillFromFilePage(record, channel, long(int64_t(record.viewPosition) * 125), live);
+        }
+        break;
+    case DeviceKind::Volt: break;
+    }
+}
+
+// One text line's value of a channel: the third (channel 1) or fourth (channel 2) comma-separated field.
+int16_t asciiValue(const std::string& line, int channel, double fullScale)
+{
+    size_t from = 0;
+    for (int skip = 0; skip < 1 + channel; ++skip) {
+        from = line.find(',', from);
+        if (from == std::string::npos) return kZeroCode;
+        ++from;
+    }
+    const char* begin = line.data() + from;
+    const char* end = line.data() + line.size();
+    while (begin < end && *begin == ' ') ++begin;
+    double v = 0;
+    const auto parsed = std::from_chars(begin, end, v);
+    if (parsed.ec != std::errc() || fullScale == 0 || !std::isfinite(v)) return kZeroCode;
+    return int16_t(std::clamp<double>(std::round(v * 2048 / fullScale + 2048), -32768, 32767));
+}
+
+// A page of the recorder's data file: records first … first + 502 of the file named by the record, in
+// the data file type in force. Anything missing reads as the zero level.
+void fillFromFilePage(const DeviceRecord& record, int channel, long first, SourceBlock& block)
+{
+    block.fill(kZeroCode);
+    if (first < 0) return;
+    std::string name = record.shownFileName.text();
+    if (name.empty()) name = record.dataFileName.text();
+    if (name.empty()) return;
+    pc::Dos& dos = pc::dos();
+    uint16_t handle = 0;
+    if (dos.open(name + ".DAT", pc::DosOpenMode::read, handle) != pc::kDosOk) return;
+    if (shared.dataFileFormat == 1) {
+        uint32_t position = 0;
+        std::array<uint8_t, 4 * kBlockSize> bytes{};
+        uint16_t done = 0;
+        if (first <= 0x3FFFFFFF && dos.seek(handle, int32_t(first * 4), pc::DosSeekFrom::start, position) == pc::kDosOk &&
+            dos.read(handle, bytes.data(), uint16_t(bytes.size()), done) == pc::kDosOk) {
+            const size_t at = size_t(channel - 1) * 2;
+            for (size_t i = 0; i < size_t(done / 4); ++i)
+                block[i] = int16_t(uint16_t(bytes[4 * i + at] | bytes[4 * i + at + 1] << 8));
+        }
+    } else {
+        const double fullScale = channelFullScale(record, channel);
+        std::array<char, 512> chunk{};
+        std::string line;
+        long lineNumber = 0;
+        uint16_t done = 0;
+        while (lineNumber < first + kBlockSize && dos.read(handle, chunk.data(), uint16_t(chunk.size()), done) == pc::kDosOk &&
+               done > 0) {
+            for (size_t i = 0; i < done && lineNumber < first + kBlockSize; ++i) {
+                const char ch = chunk[i];
+                if (ch == '\n') {
+                    if (lineNumber >= first) block[size_t(lineNumber - first)] = asciiValue(line, channel, fullScale);
+                    ++lineNumber;
+                    line.clear();
+                } else if (ch != '\r' && lineNumber >= first) {
+                    line.push_back(ch);
+                }
+            }
+        }
+        if (!line.empty() && lineNumber >= first && lineNumber < first + kBlockSize)
+            block[size_t(lineNumber - first)] = asciiValue(line, channel, fullScale);
+    }
+    dos.close(handle);
+}
+
+// Column c of a magnified window: each of 500/m samples spans m columns joined by straight lines.
+void magnify(const SourceBlock& s, int m, int w, ColumnTable& columns)
+{
+    for (int j = 1; j <= kGraticuleColumns / m; ++j) {
+        const int32_t a = s[size_t(j + w)], b = s[size_t(j + w + 1)];
+        for (int i = 1; i <= m; ++i) columns[size_t((j - 1) * m + i)] = int16_t(a + ((i - 1) * (b - a)) / m);
+    }
+}
+
+} // namespace
+
+double sampleRow(int channel, int value)
+{
+    const size_t c = size_t(channel - 1);
+    return (8.0 * value - 16384.0) * traceState.rowStep[c] + traceState.traceBase[c];
+}
+
+void computeChannelScaling(const DeviceRecord& record, bool spectrum)
+{
+    const ScreenLayout& s = screenLayout;
+    for (int ch = 1; ch <= 2; ++ch) {
+        const double g = record.gain[ch];
+        const double p = record.tracePosition[ch];
+        const double magnifier = std::abs(g) >= 1 ? std::abs(g) : 1.0;
+        const bool onBottom = spectrum && record.spectrumDecibel[ch] == 0;
+        const double shift = onBottom ? p + s.height / 2 : p;
+        traceState.traceBase[size_t(ch - 1)] = s.centre + shift * magnifier;
+        traceState.traceScale[size_t(ch - 1)] = -32768.0 / (s.height * g);
+        traceState.rowStep[size_t(ch - 1)] = -(s.height * g) / 32768.0;
+    }
+}
+
+int magnificationWindowStart(const DeviceRecord& record)
+{
+    const int m = std::max<int>(record.magnification, 1);
+    const int limit = int(std::lround(500.0 - 500.0 / m));
+    return std::clamp<int>(record.magnifiedStart, 0, limit);
+}
+
+void buildColumns(int channel)
+{
+    if (channel < 1 || channel > 2) return;
+    const DeviceRecord& record = currentRecord();
+    SourceBlock live{}, reference{};
+    collectSources(channel, live, reference);
+    const int m = std::clamp<int>(record.magnification, 1, kGraticuleColumns);
+    const int w = magnificationWindowStart(record);
+    magnify(live, m, w, traceState.columns[size_t(channel - 1)]);
+    magnify(reference, m, w, traceState.columns[size_t(channel + 1)]);
+}
+
+void drawChannelMode(int channelMode, bool withReference)
+{
+    const bool blackAndWhite = !graphicsState.colourDisplay;
+    if (blackAndWhite) toggleCrosshair();
+    switch (ChannelMode(channelMode)) {
+    case ChannelMode::ch1:
+        buildColumns(1);
+        runSweep({.channel1 = true}, withReference);
+        break;
+    case ChannelMode::ch2:
+        buildColumns(2);
+        runSweep({.channel2 = true}, withReference);
+        break;
+    case ChannelMode::chop:
+    case ChannelMode::compare:
+    case ChannelMode::alternate:
+        buildColumns(1);
+        buildColumns(2);
+        runSweep({.channel1 = true, .channel2 = true}, withReference);
+        break;
+    case ChannelMode::add:
+        buildColumns(1);
+        buildColumns(2);
+        runSweep({.channel1 = true, .sum = true}, withReference);
+        break;
+    case ChannelMode::xyPlot: drawXyPlot(withReference); break;
+    }
+    if (blackAndWhite) toggleCrosshair();
+}
+
+void refreshTraces()
+{
+    const DeviceRecord* record = currentRecordIfAny();
+    if (!record) return;
+    switch (DeviceKind(shared.currentDevice)) {
+    case DeviceKind::Live:
+    case DeviceKind::Hold:
+    case DeviceKind::Trans: computeChannelScaling(*record, false); break;
+    case DeviceKind::Spectrum: computeChannelScaling(*record, true); break;
+    case DeviceKind::Volt: return;
+    }
+    drawChannelMode(record->channelMode, record->referenceShown != 0);
+}
+
+void wipeTraces()
+{
+    const ScreenLayout& s = screenLayout;
+    MouseState& m = mouseState;
+    const bool takeOff = mouseCursorOnScreen() && 60 < m.drawn.x && m.drawn.x < kGraticuleRight &&
+                         s.top - 10 < m.drawn.y && m.drawn.y < s.bottom;
+    if (takeOff) {
+        m.cursorHidden = true;
+        hideMouseCursor();
+    }
+    bool crosshair = false;
+    switch (DeviceKind(shared.currentDevice)) {
+    case DeviceKind::Hold:
+    case DeviceKind::Spectrum:
+    case DeviceKind::Trans: crosshair = true; break;
+    case DeviceKind::Live:
+    case DeviceKind::Volt: break;
+    }
+    if (crosshair) toggleCrosshair();
+    if (traceState.xyDrawn) {
+        eraseXyPlot();
+    } else {
+        eraseTracesOverScreen(kLive1, kReference1);
+        eraseTracesOverScreen(kLive2, kReference2);
+    }
+    if (crosshair) toggleCrosshair();
+    selectAllPlanes();
+    if (takeOff) {
+        m.cursorHidden = false;
+        showMouseCursor();
+    }
+}
+
+void prepareRoll()
+{
+    const DeviceRecord& record = recordOf(DeviceKind::Trans);
+    computeChannelScaling(record, false);
+    const bool sum = ChannelMode(record.channelMode) == ChannelMode::add;
+    TraceState& ts = traceState;
+    for (int t = 0; t < 4; ++t) ts.currentY[size_t(t)] = rowOf(t, 1, sum && t % 2 == 0);
+    ts.sweepColumn = 1;
+}
+
+void rollStep(bool hideMouse)
+{
+    TraceState& ts = traceState;
+    const ScreenLayout& s = screenLayout;
+    const DeviceRecord& record = recordOf(DeviceKind::Trans);
+    const int c = std::clamp<int>(ts.sweepColumn, 1, kLastSweepColumn);
+    const bool withReference = record.referenceShown != 0;
+    MouseState& m = mouseState;
+    const int x = kGraticuleLeft + c;
+    const bool takeOff = hideMouse && mouseCursorOnScreen() && x - 12 < m.drawn.x && m.drawn.x < x + 2 &&
+                         s.top - 10 < m.drawn.y && m.drawn.y < s.bottom;
+    if (takeOff) {
+        m.cursorHidden = true;
+        hideMouseCursor();
+    }
+    const bool blackAndWhite = !graphicsState.colourDisplay;
+    if (blackAndWhite) toggleCrosshair();
+
+    bool channel1 = false, channel2 = false, sum = false;
+    switch (ChannelMode(record.channelMode)) {
+    case ChannelMode::ch1: channel1 = true; break;
+    case ChannelMode::ch2: channel2 = true; break;
+    case ChannelMode::chop:
+    case ChannelMode::compare:
+    case ChannelMode::alternate: channel1 = channel2 = true; break;
+    case ChannelMode::add: channel1 = sum = true; break;
+    case ChannelMode::xyPlot: break;
+    }
+    if (blackAndWhite) {
+        eraseColumn(kLive1, c);
+        if (withReference) eraseColumn(kReference1, c);
+        eraseColumn(kLive2, c);
+        if (withReference) eraseColumn(kReference2, c);
+        if (channel1) sweepGroup(kLive1, kReference1, c, withReference, sum);
+        if (channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
+        flushColumn(c);
+    } else {
+        selectChannel1Plane();
+        eraseColumn(kLive1, c);
+        if (withReference) eraseColumn(kReference1, c);
+        if (channel1) sweepGroup(kLive1, kReference1, c, withReference, sum);
+        flushColumn(c);
+        selectChannel2Plane();
+        eraseColumn(kLive2, c);
+        if (withReference) eraseColumn(kReference2, c);
+        if (channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
+        flushColumn(c);
+    }
+
+    ts.sweepColumn = int16_t(c + 1);
+    if (ts.sweepColumn >= kGraticuleColumns) {
+        for (int t = 0; t < 4; ++t) ts.traceY[size_t(t)][kGraticuleColumns] = ts.currentY[size_t(t)];
+        ts.sweepColumn = 1;
+    }
+    selectAllPlanes();
+    if (blackAndWhite) toggleCrosshair();
+    if (takeOff) {
+        m.cursorHidden = false;
+        showMouseCursor();
+    }
+}
+
+void resetTraceBuffers()
+{
+    for (auto& t : traceState.traceY) t.fill(screenLayout.centre);
+    for (auto& t : traceState.columns) t.fill(kZeroCode);
+    for (int ch = 1; ch <= 2; ++ch)
+        for (int k = -505; k <= 505; ++k) liveSample(ch, k) = kZeroCode;
+}
+
+void resetDisplayGlobals()
+{
+    traceState = TraceState{};
+    resetTraceBuffers();
+    resetLabelState();
+}
+
+} // namespace kv

@@ -1,0 +1,62 @@
+// Sample records turned into traces on the graticule: column tables, trace tables and the sweeps of every
+// channel mode, for LIVE, HOLD, SPECTRUM and TRANS.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/device_record.h"
+
+namespace kv {
+
+// Channel modes of the scope devices (DeviceRecord::channelMode).
+enum class ChannelMode : int16_t { ch1 = 1, ch2 = 2, chop = 3, add = 4, compare = 5, xyPlot = 6, alternate = 7 };
+
+// The four traces: channel 1 and 2 live, channel 1 and 2 reference (index 0 … 3 of the tables).
+inline constexpr int kLive1 = 0, kLive2 = 1, kReference1 = 2, kReference2 = 3;
+inline constexpr int kTraceTableSize = 506; // entries 0 … 505; columns 1 … 500 are used
+
+using ColumnTable = std::array<int16_t, kTraceTableSize>;
+
+struct TraceState {
+    std::array<ColumnTable, 4> columns{};    // sample value of each column 1 … 500, per trace
+    std::array<ColumnTable, 4> traceY{};     // y where each drawn trace entered column c (X-Y: x and y of the points)
+    std::array<double, 2> traceBase{};       // per channel: y of the zero code after position and gain
+    std::array<double, 2> traceScale{};      // per channel: sample units per pixel, negative for an upright trace
+    std::array<double, 2> rowStep{};         // per channel: 1 / traceScale, pixels per sample unit
+    std::array<int16_t, 4> currentY{};       // per trace: the y the next column starts from
+    bool channel1Drawn = false;              // traces 1 and 3 are on the graticule
+    bool channel2Drawn = false;              // traces 2 and 4 are on the graticule
+    bool xyDrawn = false;                    // an X-Y plot is on the graticule
+    int16_t sweepColumn = 1;                 // the TRANS roll's next column, 1 … 499
+};
+
+extern TraceState traceState;
+
+// Start-up: every trace table on the centre line, every column table at the zero code; nothing drawn.
+void resetTraceBuffers();
+// Start-up: the trace and label modules' per-run globals to their defaults.
+void resetDisplayGlobals();
+
+// Called by refreshDeviceDisplay for LIVE, HOLD, SPECTRUM and TRANS: computes the channel scaling of the
+// current record and draws its channel mode with its reference display. Nothing for VOLT.
+void refreshTraces();
+// Builds the column tables the mode needs and sweeps them onto the screen; removes first whatever the
+// previous mode left that this one does not draw. Ends with all planes selected.
+void drawChannelMode(int channelMode, bool withReference);
+// Fills the live and reference column tables of one channel (1, 2) for the current device.
+void buildColumns(int channel);
+// Computes traceBase and traceScale of both channels from a record (SPECTRUM's linear channels sit on the
+// graticule bottom).
+void computeChannelScaling(const DeviceRecord& record, bool spectrum);
+// Screen row of a sample value of a channel (1, 2) with the current scaling, unrounded and unclamped.
+double sampleRow(int channel, int value);
+// Erases every trace on the graticule without drawing new ones (WIPE SCREEN and the mode changes).
+void wipeTraces();
+// TRANS: scaling and first y of each trace from column 1, sweep column 1. Called by the recorder before
+// a roll starts.
+void prepareRoll();
+// TRANS: draws the column at the sweep column from column entries c and c + 1 and advances; the caller
+// has put the newest sample into entry sweepColumn + 1. hideMouse allows taking the cursor off.
+void rollStep(bool hideMouse);
+
+} // namespace kv

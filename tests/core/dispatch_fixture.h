@@ -1,0 +1,120 @@
+// A program machine with graphics up, the five records at their defaults in the advanced layout and a
+// device screen built, for tests that drive the command dispatch and the device switch through the input.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/command_dispatch.h"
+#include "core/device_defaults.h"
+#include "core/device_switch.h"
+#include "core/pending.h"
+#include "core/program_memory.h"
+#include "core/record_access.h"
+#include "display/graphics_setup.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "support/program_machine.h"
+#include "ui/input.h"
+
+namespace kvtest {
+
+using Calls = std::vector<std::string>;
+
+// A text the graphics library drew: where and what.
+struct DrawnText {
+    int x = 0, y = 0;
+    std::string text;
+};
+
+struct DispatchFixture : ::testing::Test {
+    ProgramMachine pc;
+    Calls calls;                 // pending entry points, in the order called
+    std::vector<DrawnText> texts; // texts drawn since the last clear
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(kv::initGraphics());
+        ASSERT_TRUE(kv::allocateProgramMemory());
+        kv::loadDefaults();
+        for (int16_t d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)).menuLayout = 2;
+        kv::pending.onCall = [this](std::string_view name) { calls.emplace_back(name); };
+        pc.host.onPump = [this] { feedAtPoll(); };
+        pc.machine.video->textObserver = [this](int x, int y, int, int, int, std::string_view t) {
+            texts.push_back({x, y, std::string(t)});
+        };
+    }
+
+    kv::DeviceRecord& record(int16_t device) { return kv::recordOf(kv::DeviceKind(device)); }
+
+    // Builds the whole screen of a device in a layout, as the device menu would, and forgets what that drew.
+    kv::DeviceRecord& show(int16_t device, int16_t layout = 2)
+    {
+        kv::shared.currentDevice = device;
+        record(device).menuLayout = layout;
+        kv::shared.previousDevice = 0;
+        kv::switchDevice(false, false);
+        clearLog();
+        return record(device);
+    }
+
+    void clearLog()
+    {
+        pumpsLeft = 100000;
+        calls.clear();
+        texts.clear();
+    }
+
+    // Keys typed after the pressed key, one at a time whenever the program finds the keyboard empty, so
+    // that a dialog that throws pending input away does not lose the next answer.
+    std::deque<pc::KeyStroke> following;
+    int pumpsLeft = 0; // a command still waiting after this many polls is a failure, not a hang
+    void thenType(uint8_t character, uint8_t scanCode) { following.push_back({character, scanCode}); }
+    void feedAtPoll()
+    {
+        if (--pumpsLeft < 0) {
+            ADD_FAILURE() << "the command still waits for input";
+            throw pc::ProgramEnded{99};
+        }
+        if (following.empty() || pc.machine.keyboard.pending() != 0) return;
+        pc.machine.keyboard.push(following.front());
+        following.pop_front();
+    }
+
+    // One main-loop turn with a key: the poll reads it with the shift flags given, the dispatch acts.
+    Calls press(uint8_t character, uint8_t scanCode, uint8_t shiftFlags = 0)
+    {
+        pc.machine.keyboard.setShiftFlags(shiftFlags);
+        pc.machine.keyboard.push({character, scanCode});
+        clearLog();
+        kv::pollInput();
+        pc.machine.keyboard.setShiftFlags(0);
+        kv::dispatchKey();
+        return calls;
+    }
+    Calls pressChar(char c, uint8_t shiftFlags = 0) { return press(uint8_t(c), 0, shiftFlags); }
+    Calls pressExtended(uint8_t scanCode, uint8_t shiftFlags = 0) { return press(0, scanCode, shiftFlags); }
+    Calls pressEnterOn(int key)
+    {
+        kv::shared.selectedItem = int16_t(key);
+        return press(13, 0x1C);
+    }
+
+    bool drew(std::string_view text) const
+    {
+        for (const DrawnText& t : texts)
+            if (t.text == text) return true;
+        return false;
+    }
+    pc::Frame frame()
+    {
+        pc::Frame f;
+        pc.machine.video->present(f);
+        return f;
+    }
+};
+
+} // namespace kvtest
