@@ -13,6 +13,7 @@
 #include "core/shared_state.h"
 #include "display/display_refresh.h"
 #include "display/scope_markers.h"
+#include "instrument/instrument_tables.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/popup.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int16_t kScopeMode = 1, kOhmMode = 3, kAmpereMode = 4;
 constexpr int kAllReadouts = 79;
 constexpr int kVoltageAutoEntry = 13;      // the AUTO entry of the voltage lists
+constexpr std::string_view kVoltageAutoLabel = " AUTO  ";
 constexpr int kOhmEntries = 10;            // ohm ranges 1 … 9 and AUTO
 constexpr int kAmpereEntries = 4;          // current ranges 1 … 3 and AUTO
 constexpr int kLowestVoltageEntry = 3;
@@ -330,14 +332,17 @@ void chooseInputRange(int channel, DeviceRecord& record)
     const int high = recorder ? (specialInput ? autoEntry - 1 : kTransHighestVoltage) : autoEntry;
     std::vector<std::string> labels;
     for (int i = low; i <= high; ++i) {
+        const size_t at = size_t(i);
         if (mode == kOhmMode)
-            labels.push_back(ohmLabel(i));
+            labels.push_back(tables.ohmLabel[at]);
         else if (mode == kAmpereMode)
-            labels.push_back(currentLabel(i));
+            labels.push_back(tables.currentLabel[at]);
+        else if (i == kVoltageAutoEntry)
+            labels.emplace_back(kVoltageAutoLabel);
         else if (device == DeviceKind::Spectrum)
-            labels.push_back(eighthLabel(i));
+            labels.push_back(tables.eighthLabel[at]);
         else
-            labels.push_back(voltsPerDivLabel(i));
+            labels.push_back(tables.voltsPerDivLabel[at]);
     }
 
     const int16_t rangeBefore = record.range[channel];

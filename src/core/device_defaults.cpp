@@ -6,6 +6,7 @@
 
 #include "core/command_line.h"
 #include "core/pending.h"
+#include "instrument/acquisition.h"
 #include "core/shared_state.h"
 #include "display/graphics_setup.h"
 #include "display/trace_render.h"

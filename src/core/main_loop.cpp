@@ -4,6 +4,7 @@
 #include "core/command_dispatch.h"
 #include "core/panel_labels.h"
 #include "core/pending.h"
+#include "instrument/acquisition.h"
 #include "display/display_refresh.h"
 #include "core/record_access.h"
 #include "core/scope_commands.h"

@@ -20,11 +20,6 @@ void note(std::string_view name)
 }
 } // namespace
 
-void buildLabelTables() { note("buildLabelTables"); }
-void resetMeasurementGlobals() { note("resetMeasurementGlobals"); }
-void acquireLive() { note("acquireLive"); }
-void acquireHold() { note("acquireHold"); }
-void voltStep(int) { note("voltStep"); }
 void applyGenerator(const DeviceRecord&) { note("applyGenerator"); }
 
 void refreshMeter() { note("refreshMeter"); }
@@ -99,14 +94,6 @@ void editPrintComment() { note("editPrintComment"); }
 void settingsMenu(std::string& settingsName) { note("settingsMenu " + settingsName); }
 
 void showDocument() { note("showDocument"); }
-
-std::string timePerDivLabel(int index) { return "time/div " + std::to_string(index); }
-std::string hysteresisLabel(int index) { return "hysteresis " + std::to_string(index); }
-std::string voltsPerDivLabel(int index) { return index == 13 ? " AUTO  " : "volts/div " + std::to_string(index); }
-std::string eighthLabel(int index) { return index == 13 ? " AUTO  " : "eighth " + std::to_string(index); }
-std::string ohmLabel(int index) { return index == 10 ? "AUTO " : "ohm " + std::to_string(index); }
-std::string currentLabel(int index) { return index == 4 ? "AUTO " : "amp " + std::to_string(index); }
-double momentalMinSampleTime() { return 0.01; }
 
 void blankAllDisplays() { note("blankAllDisplays"); }
 void forceDisplayRedraw(int display) { note("forceDisplayRedraw " + std::to_string(display)); }

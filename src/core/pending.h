@@ -24,13 +24,6 @@ struct PendingState {
 extern PendingState pending;
 
 // --- instrument/ ---
-void buildLabelTables();          // builds channel-mode, measurement, time/div and frequency labels for the instrument's clock
-void resetMeasurementGlobals();   // clears the per-run measurement globals (start-up defaults)
-void acquireLive();               // one LIVE acquisition into the LIVE sample arrays
-void acquireHold();               // one HOLD acquisition into the HOLD sample records
-inline constexpr int kPollMainLoop = 1;    // pollKind: the main loop's poll (mouse cursor tracked)
-inline constexpr int kPollKeyOrButton = 2; // pollKind: keys and mouse buttons only
-void voltStep(int pollKind);      // one VOLT measurement step of both channels; pollKind picks the input poll
 void applyGenerator(const DeviceRecord& record); // programs the generator with the record's amplitude, offset, waveform, frequency
 
 // --- display/ ---
@@ -100,14 +93,6 @@ void settingsMenu(std::string& settingsName); // SETTINGS
 void showDocument();              // the document viewer of the simple menu (F9)
 
 // --- entry points the scope commands and channel settings call ---
-// instrument/: the label tables of the menus (index 13 of the volts/div and eighth labels is " AUTO  ").
-std::string timePerDivLabel(int index);    // TIME/DIV, index 1..18
-std::string hysteresisLabel(int index);    // TRIGGER HYSTERESIS, index 1..12
-std::string voltsPerDivLabel(int index);   // VOLTS/DIV, index 1..13
-std::string eighthLabel(int index);        // SPECTRUM's input ranges, index 1..13
-std::string ohmLabel(int index);           // channel 2 in Ohm mode, index 1..10
-std::string currentLabel(int index);       // channel 2 in Ampere mode, index 1..4
-double momentalMinSampleTime();            // shortest SAMPLETIME of the TRANS measure mode MOMENTAL, seconds
 // display/: the meter's digits.
 void blankAllDisplays();                  // every existing meter display blanked with the digit thickness in force
 void forceDisplayRedraw(int display);     // the next meter refresh draws that display whole

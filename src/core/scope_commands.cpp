@@ -14,6 +14,8 @@
 #include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "display/scope_markers.h"
+#include "instrument/acquisition.h"
+#include "instrument/instrument_tables.h"
 #include "platform/graph.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
@@ -100,6 +102,8 @@ void autoDiskWritingLoop(DeviceRecord& hold)
     for (int i = 0;; ++i) {
         shared.startRequested = false;
         acquireHold();
+        // A key that ends an acquisition stays in the keyboard buffer for whoever polls next: here.
+        readKeyboard();
         bool interrupted = plainEscape();
         if (!interrupted) {
             hold.shownFileName.assign("");
@@ -210,7 +214,7 @@ void chooseTimeBase()
     case DeviceKind::Hold: {
         const int16_t before = r.timeBase;
         std::vector<std::string> labels;
-        for (int i = 1; i <= kTimeBaseSteps; ++i) labels.push_back(timePerDivLabel(i));
+        for (int i = 1; i <= kTimeBaseSteps; ++i) labels.push_back(tables.timePerDivLabel[size_t(i)]);
         // The fastest time base samples one channel with both converters; two channels get the second
         // one's rate, so its row says so while the popup is open.
         if (r.channelMode != kChannelModeCh1 && r.channelMode != kChannelModeCompare) labels[0] = labels[1];
@@ -222,7 +226,7 @@ void chooseTimeBase()
     case DeviceKind::Spectrum: chooseFrequency(); break;
     case DeviceKind::Volt: chooseAcquireTime(); break;
     case DeviceKind::Trans: {
-        const double minimum = r.transMode == 1 ? momentalMinSampleTime()
+        const double minimum = r.transMode == 1 ? tables.momentalMinSampleTime
                                : r.timeBase == 1 ? kSampleTimeFastCentre
                                                  : kSampleTimeOther;
         r.sampleTime = askReal(" SAMPLETIME ", minimum, kMaxSampleTime, 2, r.sampleTime);
@@ -290,7 +294,7 @@ void chooseHysteresis()
     case DeviceKind::Hold: {
         DeviceRecord& r = currentRecord();
         std::vector<std::string> labels;
-        for (int i = 1; i <= kTriggerSettingSteps; ++i) labels.push_back(hysteresisLabel(i));
+        for (int i = 1; i <= kTriggerSettingSteps; ++i) labels.push_back(tables.hysteresisLabel[size_t(i)]);
         const auto items = viewsOf(labels);
         r.triggerHysteresis = int16_t(popupList(popupPosition(popupSlot::kTriggerHysteresis), r.triggerHysteresis,
                                                 kJustifyCentre, items, "TRIGGER HYSTERESIS", "").index);

@@ -6,6 +6,7 @@
 #include "core/device_switch.h"
 #include "core/main_loop.h"
 #include "core/pending.h"
+#include "instrument/instrument_tables.h"
 #include "display/startup_screen.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"

@@ -116,29 +116,26 @@ struct PendingColumn {
     std::array<Span, 4> draw{};  // new segments, lo ≤ hi
     int drawn = 0;
 };
-PendingColumn pendingColumn;
-
 Span ordered(int a, int b) { return a <= b ? Span{a, b} : Span{b, a}; }
 
-void eraseColumn(int trace, int c)
+void eraseColumn(PendingColumn& pending, int trace, int c)
 {
     const ColumnTable& t = traceState.traceY[size_t(trace)];
-    pendingColumn.erase[size_t(pendingColumn.erased++)] = ordered(clampRow(t[size_t(c)]), clampRow(t[size_t(c + 1)]));
+    pending.erase[size_t(pending.erased++)] = ordered(clampRow(t[size_t(c)]), clampRow(t[size_t(c + 1)]));
 }
 
-void drawColumn(int trace, int c, int16_t next)
+void drawColumn(PendingColumn& pending, int trace, int c, int16_t next)
 {
     TraceState& ts = traceState;
     int16_t& current = ts.currentY[size_t(trace)];
     ts.traceY[size_t(trace)][size_t(c)] = current;
-    pendingColumn.draw[size_t(pendingColumn.drawn++)] = ordered(current, next);
+    pending.draw[size_t(pending.drawn++)] = ordered(current, next);
     current = next;
 }
 
 // Writes the pending segments into column c in the planes selected.
-void flushColumn(int c)
+void flushColumn(PendingColumn& p, int c)
 {
-    PendingColumn& p = pendingColumn;
     if (p.erased + p.drawn == 0) return;
     pc::Video* video = sweepVideo();
     if (video) {
@@ -190,11 +187,12 @@ int16_t rowOf(int trace, int c, bool sum)
 
 void eraseTracesOverScreen(int first, int second)
 {
+    PendingColumn pending;
     selectPlaneOf(first);
     for (int c = 1; c <= kLastSweepColumn; ++c) {
-        eraseColumn(first, c);
-        eraseColumn(second, c);
-        flushColumn(c);
+        eraseColumn(pending, first, c);
+        eraseColumn(pending, second, c);
+        flushColumn(pending, c);
     }
 }
 
@@ -294,15 +292,16 @@ struct Sweep {
     bool sum = false;      // traces 1 and 3 show the sum of both channels
 };
 
-void sweepGroup(int live, int reference, int c, bool withReference, bool sum)
+void sweepGroup(PendingColumn& pending, int live, int reference, int c, bool withReference, bool sum)
 {
-    drawColumn(live, c, rowOf(live, c + 1, sum));
-    if (withReference) drawColumn(reference, c, rowOf(reference, c + 1, sum));
+    drawColumn(pending, live, c, rowOf(live, c + 1, sum));
+    if (withReference) drawColumn(pending, reference, c, rowOf(reference, c + 1, sum));
 }
 
 void runSweep(Sweep sweep, bool withReference)
 {
     TraceState& ts = traceState;
+    PendingColumn pending;
     if (ts.xyDrawn) {
         eraseXyPlot();
         resetTracesToCentre();
@@ -331,19 +330,19 @@ void runSweep(Sweep sweep, bool withReference)
             if (sweep.channel1) {
                 selectChannel1Plane();
                 for (int c = from; c <= to; ++c) {
-                    eraseColumn(kLive1, c);
-                    eraseColumn(kReference1, c);
-                    sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
-                    flushColumn(c);
+                    eraseColumn(pending, kLive1, c);
+                    eraseColumn(pending, kReference1, c);
+                    sweepGroup(pending, kLive1, kReference1, c, withReference, sweep.sum);
+                    flushColumn(pending, c);
                 }
             }
             if (sweep.channel2) {
                 selectChannel2Plane();
                 for (int c = from; c <= to; ++c) {
-                    eraseColumn(kLive2, c);
-                    eraseColumn(kReference2, c);
-                    sweepGroup(kLive2, kReference2, c, withReference, false);
-                    flushColumn(c);
+                    eraseColumn(pending, kLive2, c);
+                    eraseColumn(pending, kReference2, c);
+                    sweepGroup(pending, kLive2, kReference2, c, withReference, false);
+                    flushColumn(pending, c);
                 }
             }
         }
@@ -351,11 +350,11 @@ void runSweep(Sweep sweep, bool withReference)
         for (int c = 1; c <= kLastSweepColumn; ++c) {
             // One layer for everything: erase every old segment of the column before drawing any new one,
             // so that one channel's erase cannot cut the other's new segment.
-            if (sweep.channel1) eraseColumn(kLive1, c), eraseColumn(kReference1, c);
-            if (sweep.channel2) eraseColumn(kLive2, c), eraseColumn(kReference2, c);
-            if (sweep.channel1) sweepGroup(kLive1, kReference1, c, withReference, sweep.sum);
-            if (sweep.channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
-            flushColumn(c);
+            if (sweep.channel1) eraseColumn(pending, kLive1, c), eraseColumn(pending, kReference1, c);
+            if (sweep.channel2) eraseColumn(pending, kLive2, c), eraseColumn(pending, kReference2, c);
+            if (sweep.channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sweep.sum);
+            if (sweep.channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
+            flushColumn(pending, c);
         }
     }
     for (int t = 0; t < 4; ++t) {
@@ -665,6 +664,7 @@ void rollStep(bool hideMouse)
     const bool blackAndWhite = !graphicsState.colourDisplay;
     if (blackAndWhite) toggleCrosshair();
 
+    PendingColumn pending;
     bool channel1 = false, channel2 = false, sum = false;
     switch (ChannelMode(record.channelMode)) {
     case ChannelMode::ch1: channel1 = true; break;
@@ -676,24 +676,24 @@ void rollStep(bool hideMouse)
     case ChannelMode::xyPlot: break;
     }
     if (blackAndWhite) {
-        eraseColumn(kLive1, c);
-        if (withReference) eraseColumn(kReference1, c);
-        eraseColumn(kLive2, c);
-        if (withReference) eraseColumn(kReference2, c);
-        if (channel1) sweepGroup(kLive1, kReference1, c, withReference, sum);
-        if (channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
-        flushColumn(c);
+        eraseColumn(pending, kLive1, c);
+        if (withReference) eraseColumn(pending, kReference1, c);
+        eraseColumn(pending, kLive2, c);
+        if (withReference) eraseColumn(pending, kReference2, c);
+        if (channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sum);
+        if (channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
+        flushColumn(pending, c);
     } else {
         selectChannel1Plane();
-        eraseColumn(kLive1, c);
-        if (withReference) eraseColumn(kReference1, c);
-        if (channel1) sweepGroup(kLive1, kReference1, c, withReference, sum);
-        flushColumn(c);
+        eraseColumn(pending, kLive1, c);
+        if (withReference) eraseColumn(pending, kReference1, c);
+        if (channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sum);
+        flushColumn(pending, c);
         selectChannel2Plane();
-        eraseColumn(kLive2, c);
-        if (withReference) eraseColumn(kReference2, c);
-        if (channel2) sweepGroup(kLive2, kReference2, c, withReference, false);
-        flushColumn(c);
+        eraseColumn(pending, kLive2, c);
+        if (withReference) eraseColumn(pending, kReference2, c);
+        if (channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
+        flushColumn(pending, c);
     }
 
     ts.sweepColumn = int16_t(c + 1);

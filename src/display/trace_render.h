@@ -45,6 +45,8 @@ void refreshTraces();
 void drawChannelMode(int channelMode, bool withReference);
 // Fills the live and reference column tables of one channel (1, 2) for the current device.
 void buildColumns(int channel);
+// The record's magnified window start, kept within 0 … 500 − 500/m (m its magnification, at least 1).
+int magnificationWindowStart(const DeviceRecord& record);
 // Computes traceBase and traceScale of both channels from a record (SPECTRUM's linear channels sit on the
 // graticule bottom).
 void computeChannelScaling(const DeviceRecord& record, bool spectrum);

@@ -18,6 +18,14 @@ using SpectrumArray = std::array<int16_t, 503>;
 SpectrumArray& linearSpectrum(int channel);
 SpectrumArray& decibelSpectrum(int channel);
 
+// The spectra, kept here until the spectrum analyser that fills them takes them over.
+struct SpectrumStore {
+    std::array<SpectrumArray, 2> linear{};  // linear spectra of channel 1 and 2
+    std::array<SpectrumArray, 2> decibel{}; // decibel spectra of channel 1 and 2
+    int16_t scratch = 2048;                 // what an index outside a buffer reads (and where it writes)
+};
+extern SpectrumStore spectra;
+
 // Reference trace of a channel (1, 2), entries -506 … 505, kept in the two trace buffers of the channel
 // (the first for the negative entries, the second from 0 up). Filled by the data-file reader and the
 // transient recorder; an entry outside the range, or before the buffers exist, reads as 2048.

@@ -35,6 +35,14 @@ std::string usageText()
            "                          att400, ibm8514\n"
            "  --instrument WHICH      sim (default, on 378h), sim@PORT (e.g. sim@278), none,\n"
            "                          ppdev:/dev/parportN (a real instrument on a Linux parallel port)\n"
+           "  --ch1 SIGNAL, --ch2 SIGNAL\n"
+           "                          simulator inputs (default: ch1 the generator, ch2 0 V): gen,\n"
+           "                          sine:FREQ:AMP[:OFFSET], square:FREQ:AMP[:OFFSET][:duty=PCT],\n"
+           "                          triangle:..., noise:AMP[:OFFSET], dc:V, wav:FILE[:AMP], ohm:R, amp:I;\n"
+           "                          voltage signals may end in +noise=PEAK\n"
+           "  --sim-memory KIND       simulator calibration memory: calibrated (default), nopresence,\n"
+           "                          blank, corrupt\n"
+           "  --sim-slow-cable        simulator: a cable that needs the slow I/O setting\n"
            "  --drive X=DIR           host directory behind DOS drive X (default C=" + defaultDataHome() + "/C)\n"
            "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH or command:CMD\n"
            "                          (default LPT1 = file:" + defaultDataHome() + "/lpt1.prn)\n"
@@ -108,6 +116,15 @@ ParseResult parseOptions(const std::vector<std::string>& args)
             } else {
                 return fail("unknown instrument '" + v + "' (sim, sim@PORT, none or ppdev:/dev/parportN)");
             }
+        } else if (a == "--ch1" || a == "--ch2") {
+            if (!value(v) || v.empty()) return fail(a + " needs a signal description (see --help)");
+            o.sourceText[a == "--ch1" ? 0 : 1] = v;
+        } else if (a == "--sim-memory") {
+            if (!value(v) || (v != "calibrated" && v != "nopresence" && v != "blank" && v != "corrupt"))
+                return fail("--sim-memory needs calibrated, nopresence, blank or corrupt");
+            o.simMemory = v;
+        } else if (a == "--sim-slow-cable") {
+            o.simSlowCable = true;
         } else if (a == "--drive") {
             if (!value(v) || v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
                 return fail("--drive needs X=DIR, for example C=/home/me/kv520");

@@ -18,6 +18,9 @@ struct Options {
     InstrumentKind instrument = InstrumentKind::Simulator;
     uint16_t instrumentBase = 0x378;       // simulator: the port it hangs on
     std::string ppdevPath;                 // real port: /dev/parportN
+    std::string sourceText[2];             // simulator: what is wired to channel 1 and 2 ("" = default)
+    std::string simMemory = "calibrated";  // simulator: calibrated, nopresence, blank, corrupt
+    bool simSlowCable = false;             // simulator: strobes are lost unless repeated (slow I/O needed)
     std::map<char, std::string> drives;    // DOS drive letter -> host directory
     std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:)
     std::string tracePortsPath;            // one line per port access

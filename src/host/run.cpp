@@ -149,7 +149,20 @@ int runProgram(const Options& o)
     case InstrumentKind::Simulator: {
         pc::ParallelPort* port = m.parallelPort(o.instrumentBase);
         if (!port) port = &m.addParallelPort(o.instrumentBase);
-        instrument = std::make_unique<sim::Kv520>(*clock);
+        sim::Kv520Options simOptions;
+        for (int c = 0; c < 2; ++c) {
+            if (o.sourceText[c].empty()) continue;
+            std::string err;
+            if (!sim::parseSource(o.sourceText[c], simOptions.input[c], err)) {
+                std::cerr << "kv520: --ch" << c + 1 << ": " << err << "\n";
+                return 2;
+            }
+        }
+        if (o.simMemory == "nopresence") simOptions.memory = sim::MemoryContent::withoutPresence;
+        if (o.simMemory == "blank") simOptions.memory = sim::MemoryContent::blank;
+        if (o.simMemory == "corrupt") simOptions.memory = sim::MemoryContent::corrupt;
+        if (o.simSlowCable) simOptions.strobeHoldWrites = 10;
+        instrument = std::make_unique<sim::Kv520>(*clock, simOptions);
         port->plug(instrument.get());
         break;
     }

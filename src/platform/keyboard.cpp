@@ -62,6 +62,18 @@ KeyStroke Keyboard::biosReadKey()
     return key;
 }
 
+bool Keyboard::biosPeekKey(KeyStroke& key)
+{
+    std::lock_guard lock(mutex_);
+    if (pendingScan_ >= 0) {
+        key = {0, uint8_t(pendingScan_)};
+        return true;
+    }
+    if (buffer_.empty()) return false;
+    key = buffer_.front();
+    return true;
+}
+
 size_t Keyboard::pending()
 {
     std::lock_guard lock(mutex_);

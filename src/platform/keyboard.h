@@ -43,6 +43,9 @@ public:
     bool biosBufferEmpty();
     // Removes and returns the oldest entry as INT 16h AH = 00h would; {0, 0} when empty.
     KeyStroke biosReadKey();
+    // INT 16h AH = 01h: the oldest entry (the rest of a key half read through DOS first) without removing
+    // it; false when nothing is waiting.
+    bool biosPeekKey(KeyStroke& key);
     size_t pending();
 
 private:

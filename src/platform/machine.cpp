@@ -160,6 +160,12 @@ KeyStroke biosReadKey()
     return machine().keyboard.biosReadKey();
 }
 
+bool biosPeekKey(KeyStroke& key)
+{
+    service();
+    return machine().keyboard.biosPeekKey(key);
+}
+
 ExitProc getExitProc() { return machine().exitProc; }
 
 void setExitProc(ExitProc proc) { machine().exitProc = proc; }

@@ -116,6 +116,8 @@ uint8_t dosReadChar();
 uint8_t biosShiftFlags();
 bool biosKeyBufferEmpty();
 KeyStroke biosReadKey();
+// The key biosReadKey would return, left in the buffer; false when none is waiting.
+bool biosPeekKey(KeyStroke& key);
 
 // The run-time library's exit-procedure chain and program termination.
 ExitProc getExitProc();

@@ -1,6 +1,8 @@
 // Builds the unit's calibration words and serialises them into the serial-memory image.
 #include "sim/calibration_image.h"
 
+#include "sim/front_end.h"
+
 namespace sim {
 
 namespace {
@@ -31,7 +33,7 @@ CalibrationWords unitCalibration(uint32_t serialNumber, uint8_t identification)
     for (int c = 0; c < 2; ++c)
         for (int r = 0; r < 12; ++r) {
             int slot = 100 * c + r;
-            w.range[c][r].gain = static_cast<uint16_t>(kGainUnity + deviation(slot, 24));
+            w.range[c][r].gain = static_cast<uint16_t>(nominalGainWord(r + 1) * (kGainUnity + deviation(slot, 24)) / kGainUnity);
             w.range[c][r].trimB = static_cast<uint8_t>(kTrimNeutral + deviation(slot + 1000, 6));
             w.range[c][r].trimC = static_cast<uint8_t>(kTrimNeutral + deviation(slot + 2000, 6));
         }

@@ -49,15 +49,20 @@ inline constexpr uint8_t kPresenceByte = 0xAA;
 
 // How the words relate to the unit's analogue parts. The front end takes its imperfections from these same
 // words, so a program that applies them as intended measures exactly:
-// - gain word (16-bit word converter, output a): the range's amplifier has the raw gain kGainUnity / gain; the
-//   word scales it by gain / kGainUnity, so rangeValue[r] volts drive the converter from 2048 to full scale.
+// - gain word (16-bit word converter, output a): sets the gain of the amplifier behind the relays, in proportion
+//   to the word. Ranges that share relays and register-34 path differ only by it: range r's nominal word is
+//   kGainUnity x (largest range of the group) / rangeValue[r], and the front end takes the member whose nominal
+//   word lies nearest. The unit's word for r is the one with which rangeValue[r] volts drive the converter
+//   from 2048 to full scale; any other word scales the gain by word / unit word.
+// - trim bytes of the special inputs also tell the ranges of one divider group apart (nearest pair wins).
 // - trim bytes: 128 is neutral; the path's converter zero sits (128 - trim) / 8 conversion steps off and the
 //   trim moves it back by (trim - 128) / 8 steps. Trim B and the first byte belong to the first converter of a
 //   channel or input, trim C and the second byte to the second.
 // - offset words of the special inputs: 2048 + the path's zero error in offset-converter counts.
-// - offset scale: one DC-offset count moves the input by rangeValue / 1024 x 10000 / offsetScale volts.
+// - offset scale: each DC-offset count above 2048 takes rangeValue / 1024 x 10000 / offsetScale volts off the
+//   input the converter sees (the DC level sits at the centre of the range).
 // - clip word: the channel's second converter has the gain 10000 / clip relative to the first.
-// - dual offset: the offset error in offset-converter counts that channel 2 shows when both converters sample it.
+// - dual offset: when both converters sample channel 2, its offset converter acts that many counts low.
 // - generator words per amplitude range i: [0] amplitude: code x word[0] / scale[i] volts (scale 1e7, 1e8, 2e8);
 //   [1] offset: word[1] / 4 000 000 volts per count; [2] the offset converter's zero error in counts.
 // - trigger words: the precise-trigger comparator's zero error in its converter's counts (0 on this unit).

@@ -24,6 +24,14 @@ SerialMemoryImage imageFor(const Kv520Options& options, const CalibrationWords& 
 
 } // namespace
 
+Source Kv520Options::defaultSource(int channel)
+{
+    Source s;
+    s.kind = channel == 0 ? SourceKind::generator : SourceKind::dc;
+    s.text = channel == 0 ? "gen" : "dc:0";
+    return s;
+}
+
 Kv520::Kv520(const pc::Clock& clock, const Kv520Options& options)
     : clock_(clock),
       options_(options),
@@ -71,19 +79,20 @@ uint8_t Kv520::statusLines()
     return static_cast<uint8_t>(0x80 | (nibble << 3));
 }
 
-uint8_t Kv520::readableRegister(int address) const
+uint8_t Kv520::readableRegister(int address)
 {
     address &= kRegisterCount - 1;
     switch (address) {
     case reg::status: {
+        bringUpToDate();
         uint8_t status = 0;
-        if (running_ || options_.neverFinishes) status |= kStatusBusy;
+        if (acquisition_.running() || options_.neverFinishes) status |= kStatusBusy;
         if (samples_.wrapped) status |= kStatusWrapped;
         if (memory_.dataLine()) status |= kMemoryDataIn;
         return status;
     }
-    case reg::addressHigh: return static_cast<uint8_t>(samples_.address >> 8);
-    case reg::addressLow: return static_cast<uint8_t>(samples_.address & 0xFF);
+    case reg::addressHigh: bringUpToDate(); return static_cast<uint8_t>(samples_.address >> 8);
+    case reg::addressLow: bringUpToDate(); return static_cast<uint8_t>(samples_.address & 0xFF);
     default: return registers_[address];
     }
 }
@@ -91,6 +100,7 @@ uint8_t Kv520::readableRegister(int address) const
 void Kv520::writeRegister(int address, uint8_t value)
 {
     registers_[address] = value;
+    const uint64_t now = clock_.nowUs();
     switch (address) {
     case reg::chainSelect:
         chains_.chainLines(registers_[reg::chainSelect], registers_[reg::chainData]);
@@ -100,12 +110,90 @@ void Kv520::writeRegister(int address, uint8_t value)
         memory_.lines(value);
         break;
     case reg::shiftChain: chains_.shiftLines(value); break;
-    case reg::acquisition:
-        // Until the acquisition engine runs, a run ends as soon as it starts.
-        if (value == kAcquisitionStop || value == kAcquisitionRun || value == kAcquisitionPositionRun) running_ = false;
+    case reg::command:
+        if (value == kCommandLoadDivider)
+            divider_ = static_cast<uint16_t>(registers_[reg::preloadLow] | registers_[reg::preloadHigh] << 8);
+        if (lastCommand_ == kCommandCounter && (value == kCommandPrepareRead || value == kCommandPreparePosition)) {
+            acquisition_.stop(now, samples_);
+            samples_.address = 0xFFFF;
+        }
+        if (lastCommand_ == kCommandArm && value == kCommandArmEnd) {
+            acquisition_.stop(now, samples_);
+            samples_.address = 0;
+            samples_.wrapped = false;
+        }
+        lastCommand_ = value;
         break;
+    case triggerReg::mode:
+        if (value == kTriggerAtOnce) acquisition_.force(now, samples_);
+        break;
+    case reg::acquisition:
+        switch (value) {
+        case kAcquisitionRun: startRecording(); break;
+        case kAcquisitionPositionRun:
+            acquisition_.stop(now, samples_);
+            acquisition_.startPositioning(sampleClock(),
+                                          registers_[triggerReg::postLow] | registers_[triggerReg::postHigh] << 8u,
+                                          now, samples_);
+            break;
+        case kAcquisitionStop:
+        case kAcquisitionSetUp:
+        case kAcquisitionPositionSetUp: acquisition_.stop(now, samples_); break;
+        default:
+            if (value & kAcquisitionBulkRead) acquisition_.stop(now, samples_);
+            break;
+        }
+        break;
+    case reg::generatorControl: generator_.control(registers_, static_cast<double>(now) * 1e-6); break;
     default: break;
     }
 }
+
+SampleClock Kv520::sampleClock() const
+{
+    return decodeSampleClock(registers_[reg::rangeCode], divider_, registers_[reg::routing]);
+}
+
+ChannelPath Kv520::inputPath(int channel) const
+{
+    return decodeChannelPath(channel & 1, chains_.values(), registers_[reg::inputCodes], calibration_,
+                             sampleClock().interleavedOn);
+}
+
+FrontEnd Kv520::frontEnd() const
+{
+    FrontEnd f;
+    f.interleavedOn = sampleClock().interleavedOn;
+    for (int c = 0; c < 2; ++c) {
+        f.path[c] = inputPath(c);
+        f.source[c] = &options_.input[c];
+    }
+    f.generator = &generator_;
+    f.converters = &chains_.values();
+    f.calibration = &calibration_;
+    return f;
+}
+
+void Kv520::startRecording()
+{
+    const uint64_t now = clock_.nowUs();
+    acquisition_.stop(now, samples_);
+    TriggerSetup trigger = decodeTrigger(registers_, chains_.values());
+    const Source& watched = options_.input[trigger.source == TriggerSource::channel2 ? 1 : 0];
+    double period = watched.kind == SourceKind::generator ? generator_.periodS() : sourcePeriod(watched);
+    acquisition_.startRecording(frontEnd(), sampleClock(), trigger,
+                                registers_[triggerReg::postLow] | registers_[triggerReg::postHigh] << 8u, now, period,
+                                samples_);
+}
+
+void Kv520::bringUpToDate() { acquisition_.advance(clock_.nowUs(), samples_); }
+
+bool Kv520::running()
+{
+    bringUpToDate();
+    return acquisition_.running();
+}
+
+void Kv520::setSource(int channel, const Source& source) { options_.input[channel & 1] = source; }
 
 } // namespace sim

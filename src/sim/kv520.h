@@ -4,10 +4,14 @@
 #include <cstdint>
 
 #include "platform/ports.h"
+#include "sim/acquisition.h"
 #include "sim/calibration_image.h"
 #include "sim/converter_chains.h"
+#include "sim/front_end.h"
+#include "sim/generator.h"
 #include "sim/sample_memory.h"
 #include "sim/serial_memory.h"
+#include "sim/signal_source.h"
 
 namespace pc {
 class Clock;
@@ -36,6 +40,10 @@ struct Kv520Options {
     int strobeHoldWrites = 1;
     // The acquisition-finished bit of register 2 never comes: status bit 7 stays 1 (busy).
     bool neverFinishes = false;
+    // What is wired to channel 1 and channel 2 (see parseSource for the description a host passes).
+    Source input[2] = {defaultSource(0), defaultSource(1)};
+    // The defaults: the generator output on channel 1, nothing (0 V) on channel 2.
+    static Source defaultSource(int channel);
 };
 
 // Control pin levels (as pc::controlLevels gives them) carrying the two strobes; both are active low.
@@ -54,8 +62,17 @@ inline constexpr int addressLow = 4;       // read: sample address counter, low 
 inline constexpr int chainSelect = 32;     // device selects and latch lines
 inline constexpr int chainData = 33;       // chain data and clock; serial-memory lines
 inline constexpr int shiftChain = 35;      // register-35 shift chain
+inline constexpr int generatorData0 = 0;   // generator point, low byte
+inline constexpr int generatorData1 = 1;   // generator point, high byte
+inline constexpr int inputCodes = 34;      // register-34 input paths of both channels
+inline constexpr int command = 36;         // command strobes (two writes each)
+inline constexpr int rangeCode = 37;       // time-base range code
+inline constexpr int preloadLow = 38;      // time-base divider preload, low byte
+inline constexpr int preloadHigh = 39;     // time-base divider preload, high byte
+inline constexpr int routing = 40;         // converter clock routing
 inline constexpr int readSelect = 60;      // register shown on the nibble lines; channel of the bulk read
 inline constexpr int acquisition = 61;     // acquisition control
+inline constexpr int generatorControl = 63; // generator load and frequency strobes
 } // namespace reg
 inline constexpr int kRegisterCount = 64;
 
@@ -64,13 +81,25 @@ inline constexpr uint8_t kStatusBusy = 0x80;
 inline constexpr uint8_t kStatusWrapped = 0x40;
 // Register 61 values and bits.
 inline constexpr uint8_t kAcquisitionStop = 0x01;
-inline constexpr uint8_t kAcquisitionRun = 0xAE;
-inline constexpr uint8_t kAcquisitionPositionRun = 0xA3;
+inline constexpr uint8_t kAcquisitionSetUp = 0xAC;       // before the arm strobe
+inline constexpr uint8_t kAcquisitionRun = 0xAE;         // a recording run starts
+inline constexpr uint8_t kAcquisitionPositionSetUp = 0xA1;
+inline constexpr uint8_t kAcquisitionPositionRun = 0xA3; // a positioning run starts
 inline constexpr uint8_t kAcquisitionBulkRead = 0x40; // bit: the nibble lines show the sample memory
+// Register 36 command pairs (first write, second write).
+inline constexpr uint8_t kCommandLoadDivider = 1;  // 1 then 0: the divider takes the preload of 38/39
+inline constexpr uint8_t kCommandCounter = 0x56;   // 86 then 2 (read) or 0 (positioning): counter := FFFFh
+inline constexpr uint8_t kCommandPrepareRead = 2;
+inline constexpr uint8_t kCommandPreparePosition = 0;
+inline constexpr uint8_t kCommandArm = 0x7E;       // 126 then 32: counter := 0, wrap flag cleared
+inline constexpr uint8_t kCommandArmEnd = 0x20;
 
+// The whole instrument. Everything it shows is a function of the clock: a run takes its real duration and its
+// samples are computed when the program looks (status, address counter, bulk read).
 class Kv520 final : public pc::ParallelPeripheral {
 public:
-    // The host builds the model on its clock and plugs it into a port: port.plug(&model).
+    // The host builds the model on its clock and plugs it into a port: port.plug(&model). Input sources come
+    // with the options (parseSource turns a --ch1/--ch2 text into one) or later through setSource.
     explicit Kv520(const pc::Clock& clock, const Kv520Options& options = {});
 
     void dataLines(uint8_t levels) override;
@@ -82,14 +111,24 @@ public:
     // The value last written into a register (0 at power-up).
     uint8_t writtenRegister(int address) const { return registers_[address & (kRegisterCount - 1)]; }
     // What a register read of this address shows on the nibble lines.
-    uint8_t readableRegister(int address) const;
+    uint8_t readableRegister(int address);
     uint8_t addressLatch() const { return address_; }
     const ConverterValues& converters() const { return chains_.values(); }
     // The calibration the unit carries (the serial memory holds it unless the memory variant says otherwise).
     const CalibrationWords& calibration() const { return calibration_; }
     SerialMemory& serialMemory() { return memory_; }
     SampleMemory& sampleMemory() { return samples_; }
-    bool running() const { return running_; }
+    // True while a recording or positioning run is under way at the clock's present time.
+    bool running();
+    const Generator& generator() const { return generator_; }
+    const Acquisition& acquisition() const { return acquisition_; }
+    // The sample clock the time-base registers select now.
+    SampleClock sampleClock() const;
+    // Channel c's input path (0 = channel 1) as the chains and register 34 set it now.
+    ChannelPath inputPath(int channel) const;
+    // Rewires an input; takes effect at once, also during a run.
+    void setSource(int channel, const Source& source);
+    const Source& source(int channel) const { return options_.input[channel & 1]; }
     // Strobes that were too short for the cable and so were lost.
     uint64_t lostStrobes() const { return lostStrobes_; }
 
@@ -103,7 +142,11 @@ private:
     void writeRegister(int address, uint8_t value);
     bool bulkRead() const { return registers_[reg::acquisition] & kAcquisitionBulkRead; }
 
-    [[maybe_unused]] const pc::Clock& clock_; // the acquisition engine and the signal sources run on it
+    FrontEnd frontEnd() const;
+    void startRecording();
+    void bringUpToDate();
+
+    const pc::Clock& clock_; // the acquisition engine and the signal sources run on it
     Kv520Options options_;
     CalibrationWords calibration_;
     std::array<uint8_t, kRegisterCount> registers_{};
@@ -114,7 +157,10 @@ private:
     ConverterChains chains_;
     SerialMemory memory_;
     SampleMemory samples_;
-    bool running_ = false;
+    Generator generator_;
+    Acquisition acquisition_;
+    uint16_t divider_ = 0;      // the preload the last load strobe took
+    uint8_t lastCommand_ = 0;   // the previous value written to register 36
 };
 
 } // namespace sim

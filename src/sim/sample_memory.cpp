@@ -16,8 +16,8 @@ SampleMemory powerUpSampleMemory()
 
 void clockSampleRead(SampleMemory& memory, int channel)
 {
-    memory.output = memory.ring[channel][memory.address];
     ++memory.address;
+    memory.output = memory.ring[channel][memory.address];
 }
 
 } // namespace sim

@@ -21,8 +21,8 @@ struct SampleMemory {
 // read that skips or repeats a sample shows it.
 SampleMemory powerUpSampleMemory();
 
-// One read clock of the bulk read: latches the sample at the counter of the selected channel (0 = channel 1)
-// and moves the counter on.
+// One read clock of the bulk read: moves the counter on and latches the sample at the new address of the
+// selected channel (0 = channel 1). So a counter left at FFFFh by the read preparation reads address 0 first.
 void clockSampleRead(SampleMemory& memory, int channel);
 
 } // namespace sim

@@ -21,6 +21,7 @@ TEST(AvoidZero, KeepsUnitsPerVoltAwayFromZero)
 
 TEST(ChooseInputRange, TheListOfEachInputAndItsAutoEntry)
 {
+    kv::buildLabelTables(); // the cases name labels of the tables
     struct Case {
         const char* what;
         int device;
@@ -35,33 +36,33 @@ TEST(ChooseInputRange, TheListOfEachInputAndItsAutoEntry)
         std::string firstLabel;
     } cases[] = {
         {"AUTO keeps the range and turns automatic ranging on", 1, 1, 1, 7, 0, {ext(kEnd), enter}, 7, 1, "VOLTS/DIV",
-         kv::voltsPerDivLabel(3)},
-        {"an automatic range opens on AUTO", 2, 1, 1, 7, 1, {enter}, 7, 1, "VOLTS/DIV", kv::voltsPerDivLabel(3)},
+         kv::tables.voltsPerDivLabel[3]},
+        {"an automatic range opens on AUTO", 2, 1, 1, 7, 1, {enter}, 7, 1, "VOLTS/DIV", kv::tables.voltsPerDivLabel[3]},
         {"a range chosen from AUTO ends automatic ranging", 1, 1, 1, 7, 1, {ext(kUp), enter}, 12, 0, "VOLTS/DIV",
-         kv::voltsPerDivLabel(3)},
+         kv::tables.voltsPerDivLabel[3]},
         {"cancelling an automatic range keeps both", 1, 2, 1, 5, 1, {ext(kHome), esc}, 5, 1, "VOLTS/DIV",
-         kv::voltsPerDivLabel(3)},
-        {"cancelling a fixed range keeps both", 1, 1, 1, 5, 0, {ext(kHome), esc}, 5, 0, "VOLTS/DIV", kv::voltsPerDivLabel(3)},
-        {"the smallest range", 2, 2, 2, 7, 0, {ext(kHome), enter}, 3, 0, "VOLTS/DIV", kv::voltsPerDivLabel(3)},
-        {"Ohm: AUTO gives range 9 with automatic ranging", 1, 2, 3, 4, 0, {ext(kEnd), enter}, 9, 1, "Ohm Max", kv::ohmLabel(1)},
-        {"Ohm: the smallest range", 2, 2, 3, 4, 0, {ext(kHome), enter}, 1, 0, "Ohm Max", kv::ohmLabel(1)},
-        {"Ampere: AUTO gives range 3", 1, 2, 4, 1, 0, {ext(kEnd), enter}, 3, 1, "Amp Max", kv::currentLabel(1)},
-        {"Ampere: 200mA", 4, 2, 4, 1, 1, {ext(kHome), ext(kDown), enter}, 2, 0, "INPUT RANGE", kv::currentLabel(1)},
-        {"VOLT's title", 4, 1, 1, 7, 0, {ext(kDown), enter}, 8, 0, "INPUT RANGE", kv::voltsPerDivLabel(3)},
-        {"SPECTRUM lists the eighth labels", 3, 1, 1, 7, 0, {ext(kEnd), enter}, 7, 1, "VOLTS/DIV", kv::eighthLabel(3)},
+         kv::tables.voltsPerDivLabel[3]},
+        {"cancelling a fixed range keeps both", 1, 1, 1, 5, 0, {ext(kHome), esc}, 5, 0, "VOLTS/DIV", kv::tables.voltsPerDivLabel[3]},
+        {"the smallest range", 2, 2, 2, 7, 0, {ext(kHome), enter}, 3, 0, "VOLTS/DIV", kv::tables.voltsPerDivLabel[3]},
+        {"Ohm: AUTO gives range 9 with automatic ranging", 1, 2, 3, 4, 0, {ext(kEnd), enter}, 9, 1, "Ohm Max", kv::tables.ohmLabel[1]},
+        {"Ohm: the smallest range", 2, 2, 3, 4, 0, {ext(kHome), enter}, 1, 0, "Ohm Max", kv::tables.ohmLabel[1]},
+        {"Ampere: AUTO gives range 3", 1, 2, 4, 1, 0, {ext(kEnd), enter}, 3, 1, "Amp Max", kv::tables.currentLabel[1]},
+        {"Ampere: 200mA", 4, 2, 4, 1, 1, {ext(kHome), ext(kDown), enter}, 2, 0, "INPUT RANGE", kv::tables.currentLabel[1]},
+        {"VOLT's title", 4, 1, 1, 7, 0, {ext(kDown), enter}, 8, 0, "INPUT RANGE", kv::tables.voltsPerDivLabel[3]},
+        {"SPECTRUM lists the eighth labels", 3, 1, 1, 7, 0, {ext(kEnd), enter}, 7, 1, "VOLTS/DIV", kv::tables.eighthLabel[3]},
         {"SPECTRUM with channel 2 in Ohm mode lists the ohm ranges", 3, 2, 3, 4, 0, {ext(kEnd), enter}, 9, 1, "Ohm Max",
-         kv::ohmLabel(1)},
-        {"TRANS has no AUTO entry", 5, 1, 1, 7, 0, {ext(kEnd), enter}, 12, 0, "VOLTS/DIV", kv::voltsPerDivLabel(3)},
-        {"TRANS leaves the automatic flag alone", 5, 1, 1, 7, 1, {ext(kUp), enter}, 6, 1, "VOLTS/DIV", kv::voltsPerDivLabel(3)},
+         kv::tables.ohmLabel[1]},
+        {"TRANS has no AUTO entry", 5, 1, 1, 7, 0, {ext(kEnd), enter}, 12, 0, "VOLTS/DIV", kv::tables.voltsPerDivLabel[3]},
+        {"TRANS leaves the automatic flag alone", 5, 1, 1, 7, 1, {ext(kUp), enter}, 6, 1, "VOLTS/DIV", kv::tables.voltsPerDivLabel[3]},
         {"TRANS cancelled with automatic ranging keeps the range", 5, 1, 1, 7, 1, {esc}, 7, 1, "VOLTS/DIV",
-         kv::voltsPerDivLabel(3)},
+         kv::tables.voltsPerDivLabel[3]},
         {"TRANS with channel 2 in Ohm mode lists the ohm ranges without AUTO", 5, 2, 3, 4, 0, {ext(kEnd), enter}, 9, 0,
-         "Ohm Max", kv::ohmLabel(1)},
-        {"TRANS with channel 2 in Ampere mode", 5, 2, 4, 2, 0, {ext(kEnd), enter}, 3, 0, "Amp Max", kv::currentLabel(1)},
+         "Ohm Max", kv::tables.ohmLabel[1]},
+        {"TRANS with channel 2 in Ampere mode", 5, 2, 4, 2, 0, {ext(kEnd), enter}, 3, 0, "Amp Max", kv::tables.currentLabel[1]},
         {"channel 1 ignores channel 2's input mode", 1, 1, 3, 7, 0, {ext(kDown), enter}, 8, 0, "VOLTS/DIV",
-         kv::voltsPerDivLabel(3)},
+         kv::tables.voltsPerDivLabel[3]},
         {"input mode 0 of a damaged record counts as Scope Mode", 1, 2, 0, 7, 0, {ext(kDown), enter}, 8, 0, "VOLTS/DIV",
-         kv::voltsPerDivLabel(3)},
+         kv::tables.voltsPerDivLabel[3]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

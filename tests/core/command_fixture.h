@@ -16,6 +16,7 @@
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "core/scope_commands.h"
+#include "instrument/instrument_tables.h"
 #include "platform/dos.h"
 #include "ui/dialog_fixture.h"
 
@@ -61,6 +62,7 @@ struct CommandScreen : DialogScreen {
         machine.dos->setCurrentDrive('C');
         EXPECT_TRUE(kv::allocateProgramMemory());
         for (int d = 1; d <= 5; ++d) kv::applyDeviceDefaults(kv::DeviceKind(d), kv::recordOf(kv::DeviceKind(d)), 128, "");
+        kv::buildLabelTables();
         kv::scopeCommands = kv::ScopeCommandsState{};
         kv::channelMenus = kv::ChannelSettingsState{};
         kv::setDigitThickness(6);

@@ -10,6 +10,7 @@
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "display/graphics_setup.h"
+#include "support/answering_instrument.h"
 #include "support/program_machine.h"
 #include "support/screen_effects.h"
 #include "ui/input.h"
@@ -18,8 +19,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The calls of the entry points still to be built, and "arm" whenever an acquisition arms the instrument
+// (for VOLT "arm 1" and "arm 2" by the channel that triggers).
 struct MainLoopTest : ::testing::Test {
     kvtest::ProgramMachine pc;
+    kvtest::AnsweringInstrument instrument;
     Calls calls;
     std::function<void(std::string_view)> extra; // runs after a call is recorded
 
@@ -31,10 +35,18 @@ struct MainLoopTest : ::testing::Test {
         // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
         kv::initGraphics();
         kvtest::logKeyLabels(pc.machine, calls);
-        kv::pending.onCall = [this](std::string_view name) {
-            calls.emplace_back(name);
-            if (extra) extra(name);
+        kv::pending.onCall = [this](std::string_view name) { note(name); };
+        instrument.onWrite = [this](uint8_t reg, uint8_t value) {
+            if (reg != 61 || value != 0xAE) return;
+            if (kv::shared.currentDevice == 4) note(instrument.registers[42] == 2 ? "arm 2" : "arm 1");
+            else note("arm");
         };
+        pc.machine.parallelPort(0x378)->plug(&instrument);
+    }
+    void note(std::string_view name)
+    {
+        calls.emplace_back(name);
+        if (extra) extra(name);
     }
     kv::DeviceRecord& device(int16_t d)
     {
@@ -61,15 +73,15 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         uint8_t autoDisk;
         Calls expected;
     } cases[] = {
-        {"LIVE running", 1, 0, 2, false, 0, {"acquireLive", "refreshTraces"}},
+        {"LIVE running", 1, 0, 2, false, 0, {"arm", "refreshTraces"}},
         {"LIVE frozen", 1, 1, 2, false, 0, {}},
         {"LIVE frozen, start", 1, 1, 2, true, 0,
-         {"writeKeyLabel 2 MEASURE   ", "acquireLive", "writeKeyLabel 2 ONE SHOT  ", "refreshTraces"}},
+         {"writeKeyLabel 2 MEASURE   ", "arm", "writeKeyLabel 2 ONE SHOT  ", "refreshTraces"}},
         {"HOLD without start", 2, 0, 2, false, 0, {}},
         {"HOLD start, advanced menu", 2, 0, 2, true, 0,
-         {"writeKeyLabel 1 MEASURE   ", "acquireHold", "writeKeyLabel 1 ONE SHOT  ", "refreshTraces"}},
+         {"writeKeyLabel 1 MEASURE   ", "arm", "writeKeyLabel 1 ONE SHOT  ", "refreshTraces"}},
         {"HOLD start, simple menu", 2, 0, 1, true, 0,
-         {"writeKeyLabel 2 STOP MEASUREMENT ", "acquireHold", "writeKeyLabel 2 START MEASUREMENT",
+         {"writeKeyLabel 2 STOP MEASUREMENT ", "arm", "writeKeyLabel 2 START MEASUREMENT",
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
         {"HOLD start, auto disk", 2, 0, 2, true, 1, {"enterFileName DATA_1"}},
@@ -80,16 +92,17 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
          {"runSpectrum", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "writeKeyLabel 10 F-AXIS LIN",
           "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
-        {"VOLT running", 4, 0, 2, false, 0, {"voltStep", "refreshMeter"}},
+        {"VOLT running", 4, 0, 2, false, 0, {"arm 1", "arm 2", "refreshMeter"}},
         {"VOLT frozen", 4, 1, 2, false, 0, {}},
         {"VOLT frozen, start", 4, 1, 2, true, 0,
-         {"writeKeyLabel 2 MEASURE   ", "voltStep", "refreshMeter", "voltStep",
-          "refreshMeter", "voltStep", "refreshMeter", "writeKeyLabel 2 ONE SHOT  "}},
+         {"writeKeyLabel 2 MEASURE   ", "arm 1", "arm 2", "refreshMeter", "arm 1", "arm 2",
+          "refreshMeter", "arm 1", "arm 2", "refreshMeter", "writeKeyLabel 2 ONE SHOT  "}},
         {"TRANS simple menu running", 5, 0, 1, false, 0, {"transientStep"}},
         {"TRANS simple menu stopped", 5, 1, 1, true, 0, {}},
         {"TRANS advanced menu", 5, 0, 2, false, 0, {}},
         {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
     };
+    instrument.sample = 0xC0; // a signal that fills range 12 without leaving it: no range moves
     // Automatic disk writing asks for a base name first; the user declines.
     extra = [this](std::string_view name) {
         if (name.starts_with("enterFileName")) pc.machine.keyboard.push({27, 0x01});
@@ -121,9 +134,9 @@ TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
     live.frozen = 0;
     // A key typed during the acquisition: no redraw, so the key is served first, by the next pass.
     extra = [this](std::string_view name) {
-        if (name == "acquireLive") pc.machine.keyboard.push({'+', 0x4E});
+        if (name == "arm") pc.machine.keyboard.push({'+', 0x4E});
     };
-    EXPECT_EQ(pass(), (Calls{"acquireLive"}));
+    EXPECT_EQ(pass(), (Calls{"arm"}));
     extra = nullptr;
     EXPECT_EQ(pass(), (Calls{"stepSizeKey +"}));
     EXPECT_EQ(kv::inputState.key, '+');
@@ -155,7 +168,7 @@ TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)
         int16_t ch2InputMode;
         int16_t range2;
         uint8_t over2;
-        bool instrumentMovesRange; // the VOLT step auto-ranges as the acquisition does
+        bool instrumentMovesRange; // the range follows the over-range flag that every read reports
         int expectedSteps;
     } cases[] = {
         {"already at 12 with over-range", 1, 12, 1, true, 3},
@@ -164,6 +177,7 @@ TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)
         {"ohm input at its top 9 keeps over-range", 3, 9, 1, true, 3},
         {"flags that never change the range end after ten repeats", 1, 5, 1, false, 30},
     };
+    instrument.sample = 0xFF; // above the over-range limit
     for (const auto& c : cases) {
         kv::DeviceRecord& r = device(4);
         r.frozen = 1;
@@ -175,9 +189,10 @@ TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)
         kv::shared.startRequested = true;
         int steps = 0;
         extra = [&](std::string_view name) {
-            if (name != "voltStep") return;
+            if (name != "arm 2") return;
             ++steps;
-            if (c.instrumentMovesRange) kv::autoRangeStep(r);
+            // a range that does not follow its flags, as a broken input stage would give
+            if (!c.instrumentMovesRange) r.range[2] = c.range2;
         };
         pass();
         EXPECT_EQ(steps, c.expectedSteps) << c.what;

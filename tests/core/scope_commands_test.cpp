@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "support/answering_instrument.h"
 #include "ui/input.h"
 
 namespace {
@@ -187,8 +188,8 @@ TEST(ChooseTimeBase, TimeDivPopupOfLiveAndHold)
         EXPECT_EQ(r.timeBase, c.after);
         EXPECT_EQ(s.count("refreshCursorReadouts"), c.after != c.before ? 1u : 0u) << "labels only when it changed";
         EXPECT_TRUE(s.drew("TIME/DIV"));
-        EXPECT_EQ(s.drew(kv::timePerDivLabel(1)), !c.firstRowShowsSecond);
-        EXPECT_EQ(std::count(s.texts.begin(), s.texts.end(), kv::timePerDivLabel(2)), c.firstRowShowsSecond ? 2 : 1);
+        EXPECT_EQ(s.drew(kv::tables.timePerDivLabel[1]), !c.firstRowShowsSecond);
+        EXPECT_EQ(std::count(s.texts.begin(), s.texts.end(), kv::tables.timePerDivLabel[2]), c.firstRowShowsSecond ? 2 : 1);
     }
 }
 
@@ -376,20 +377,21 @@ TEST(ToggleAutoDisk, InvertsAndRewritesTheStateLabels)
     EXPECT_TRUE(s.drew("NO DISK   "));
 }
 
-// Automatic disk writing against the data-file entry point: acquisitions are seen through acquireHold, and
-// escapeAt makes the acquisition with that number (0-based) end with Esc, as a user's key would.
+// Automatic disk writing against the data-file entry point, with an instrument that answers every
+// acquisition at once. Each arm of an acquisition is counted, and escapeAt makes the user press Esc while
+// the acquisition with that number (0-based) runs.
 struct AutoDisk : CommandScreen {
     int escapeAt = -1;
     int acquisitions = 0;
+    AnsweringInstrument instrument;
     AutoDisk()
     {
-        kv::pending.onCall = [this](std::string_view name) {
-            calls.emplace_back(name);
-            if (name == "acquireHold") {
-                kv::inputState.key = acquisitions == escapeAt ? kv::kKeyEsc : kv::kNoKey;
-                kv::inputState.extended = false;
-                ++acquisitions;
-            }
+        machine.addParallelPort(0x378);
+        machine.parallelPort(0x378)->plug(&instrument);
+        kv::shared.instrumentPort = 0x378;
+        instrument.onWrite = [this](uint8_t reg, uint8_t value) {
+            if (reg != 61 || value != 0xAE) return;
+            if (acquisitions++ == escapeAt) key(kv::kKeyEsc);
         };
         kv::DeviceRecord& hold = device(2);
         hold.autoDiskWriting = 1;

@@ -15,8 +15,10 @@
 #include "display/screen_layout.h"
 #include "display/trace_render.h"
 #include "instrument/detection.h"
+#include "instrument/instrument_tables.h"
 #include "platform/graph.h"
 #include "platform/video.h"
+#include "support/answering_instrument.h"
 #include "support/program_machine.h"
 #include "support/screen_effects.h"
 
@@ -33,6 +35,7 @@ void previousExitProc() { ++gPreviousExitRuns; }
 
 struct StartupTest : ::testing::Test {
     kvtest::ProgramMachine pc;
+    kvtest::AnsweringInstrument instrument; // answers at 378h without a calibrated memory: "not found"
     Calls calls;
     std::function<void(std::string_view)> extra; // runs after a call is recorded
     std::function<void()> atPoll;                // runs at every input poll (before it is counted)
@@ -51,6 +54,12 @@ struct StartupTest : ::testing::Test {
         pc::setExitProc(previousExitProc);
         pc.dos().makeDirectory("\\KV520");
         pc.dos().changeDirectory("\\KV520");
+        kv::tables = kv::InstrumentTables{};
+        // an acquisition arming the instrument shows as "arm"
+        instrument.onWrite = [this](uint8_t reg, uint8_t value) {
+            if (reg == 61 && value == 0xAE) calls.emplace_back("arm");
+        };
+        pc.machine.parallelPort(0x378)->plug(&instrument);
         kv::pending.onCall = [this](std::string_view name) {
             calls.emplace_back(name);
             // The device switch ends by programming the generator for the device shown: the last step
@@ -90,32 +99,31 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
 {
     int labelBuilds = 0;
     std::vector<std::string> texts; // what the graphics library has drawn so far
-    pc.machine.video->textObserver = [&texts](int, int, int, int, int, std::string_view t) { texts.emplace_back(t); };
+    // The label tables are built after the start-up screen is up and again after detection, which reports
+    // on the screen's message row: that report is the check point of the first build, which takes the
+    // tables away to see them built again; the defaults loaded meanwhile put the traces on the centre line.
+    pc.machine.video->textObserver = [&texts, &labelBuilds](int, int, int, int, int, std::string_view t) {
+        texts.emplace_back(t);
+        if (t != " KV520 not found ") return;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
+            << "the start-up screen is up before the label tables are built";
+        EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty());
+        if (!kv::tables.timePerDivLabel[1].empty()) ++labelBuilds;
+        kv::tables = kv::InstrumentTables{};
+        EXPECT_EQ(kv::traceState.traceY[0][7], kv::screenLayout.centre) << "traces start on the centre line";
+        EXPECT_EQ(kv::traceState.columns[0][7], 2048) << "and at the zero level";
+    };
     extra = [this, &labelBuilds, &texts](std::string_view name) {
         if (name == "probePrinterPorts") {
             EXPECT_TRUE(texts.empty()) << "nothing drawn before the start-up screen";
-        }
-        if (name == "buildLabelTables" && labelBuilds == 0) {
-            EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
-                << "the start-up screen is up before the label tables are built";
-        }
-        if (name == "resetMeasurementGlobals") {
-            EXPECT_EQ(kv::traceState.traceY[0][7], 3) << "the display globals are reset after the measurement's";
-        }
-        if (name == "buildLabelTables" && labelBuilds == 1) {
-            EXPECT_EQ(kv::traceState.traceY[0][7], kv::screenLayout.centre) << "traces start on the centre line";
-            EXPECT_EQ(kv::traceState.columns[0][7], 2048) << "and at the zero level";
+            EXPECT_EQ(kv::traceState.traceY[0][7], 3) << "the traces are not reset yet";
         }
         const int panelTop = pc::getMaxY() - 39 - 12; // frame top of the first key
-        if (name == "forgetKeyPanel") {
-            EXPECT_EQ(pc.machine.video->pixel(4, panelTop), 0) << "no key panel before the flag is cleared";
-        }
         if (name == "resetSettingsDirectory") {
+            // The second build, after detection reported on the start-up screen's message row.
+            EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty()) << name;
+            if (!kv::tables.timePerDivLabel[1].empty()) ++labelBuilds;
             EXPECT_NE(pc.machine.video->pixel(4, panelTop), 0) << "the key panel is drawn";
-        }
-        if (name == "buildLabelTables") {
-            // detection runs between the two builds and reports on the start-up screen's message row
-            EXPECT_EQ(kv::detection.startupMessage, ++labelBuilds == 1 ? "" : " KV520 not found ");
         }
         if (name != "applyGenerator") return;
         EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
@@ -129,9 +137,7 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     kv::traceState.columns[0][7] = 1;
     run();
     const Calls expected = {
-        "loadStartupSettings", "probePrinterPorts",
-        "buildLabelTables", "resetMeasurementGlobals",
-        "buildLabelTables", "resetSettingsDirectory",
+        "loadStartupSettings", "probePrinterPorts", "resetSettingsDirectory",
     };
     ASSERT_GT(calls.size(), expected.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + std::ptrdiff_t(expected.size())), expected);
@@ -183,16 +189,19 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
 {
     pc.commandLine({"LIVE", "anything", "start", "whatever"});
     // As if the start-up settings had left LIVE frozen.
+    // As if detection had found the instrument on 378h.
     extra = [](std::string_view name) {
-        if (name == "applyGenerator") kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+        if (name != "applyGenerator") return;
+        kv::recordOf(kv::DeviceKind::Live).frozen = 1;
+        kv::shared.instrumentPort = 0x378;
     };
     pollsBeforeClose = 4;
     // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
     kvtest::logKeyLabels(pc.machine, calls);
     atPoll = [this] { kvtest::logTraceRefresh(pc.machine, calls); };
     run();
-    EXPECT_EQ(count("acquireLive"), 1);
-    auto at = std::find(calls.begin(), calls.end(), "acquireLive");
+    EXPECT_EQ(count("arm"), 1);
+    auto at = std::find(calls.begin(), calls.end(), "arm");
     ASSERT_NE(at, calls.end());
     EXPECT_EQ(*(at - 1), "writeKeyLabel 2 MEASURE   ");
     EXPECT_EQ(*(at + 1), "writeKeyLabel 2 ONE SHOT  ");

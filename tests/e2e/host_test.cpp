@@ -44,6 +44,7 @@ TEST(Program, BadScriptsAndOptionsStopBeforeTheRunWithAClearMessage)
         {"wait 5\n", {}, "line 1: wait takes N ms or N s"},
         {"quit\n", {"--adapter", "svga"}, "unknown adapter 'svga'"},
         {"quit\n", {"--instrument", "ppdev:/nonexistent/parport9"}, "cannot open /nonexistent/parport9"},
+        {"quit\n", {"--ch2", "sine:-5:1"}, "--ch2: "},
     };
     for (const Case& c : cases) {
         auto run = runProgram(c.script, c.args);
@@ -66,6 +67,7 @@ TEST(Program, StartupScreenReportsTheInstrumentOrItsAbsence)
         {{}, "319 110 centre-top 15  KV520 found on address $378\n", " Serial Number: 12345\n"},
         {{"--instrument", "sim@278"}, " KV520 found on address $278\n", " Serial Number: 12345\n"},
         {{"--instrument", "none"}, "319 110 centre-top 15  KV520 not found \n", " Serial Number: -1\n"},
+        {{"--sim-memory", "nopresence"}, " KV520 not found \n", " Serial Number: -1\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

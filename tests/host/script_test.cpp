@@ -103,6 +103,13 @@ TEST(Options, ParsesTheCommandLine)
     EXPECT_EQ(r.options.printers.at("LPT2"), "file:/tmp/p.prn");
     EXPECT_EQ(r.options.programParameters, (std::vector<std::string>{"volt", "hold", "START", "DATA_9"}));
 
+    auto sim = host::parseOptions({"--ch1", "sine:1000:1", "--ch2", "dc:0.5", "--sim-memory", "corrupt", "--sim-slow-cable"});
+    ASSERT_EQ(sim.error, "");
+    EXPECT_EQ(sim.options.sourceText[0], "sine:1000:1");
+    EXPECT_EQ(sim.options.sourceText[1], "dc:0.5");
+    EXPECT_EQ(sim.options.simMemory, "corrupt");
+    EXPECT_TRUE(sim.options.simSlowCable);
+
     auto p = host::parseOptions({"--instrument", "ppdev:/dev/parport0"});
     EXPECT_EQ(p.options.instrument, host::InstrumentKind::Ppdev);
     EXPECT_EQ(p.options.ppdevPath, "/dev/parport0");
@@ -110,7 +117,7 @@ TEST(Options, ParsesTheCommandLine)
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--adapter", "svga"}, {"--instrument", "sim@xyz"}, {"--drive", "C"}, {"--printer", "LPT4=file:x"},
              {"--printer", "LPT1=/tmp/x"}, {"--script", "x"}, {"--bogus"}, {"--", "1", "2", "3", "4", "5"},
-             {"--scale", "0"}})
+             {"--scale", "0"}, {"--ch1"}, {"--sim-memory", "wiped"}})
         EXPECT_NE(host::parseOptions(bad).error, "") << bad[0];
 }
 

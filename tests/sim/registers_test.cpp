@@ -115,23 +115,23 @@ TEST(Kv520Registers, BulkReadWalksTheSelectedChannelsMemory)
         memory.ring[0][0xFFFD + i - (i >= 3 ? 0x10000 : 0)] = static_cast<uint8_t>(0x12 * (i + 1));
         memory.ring[1][0x1000 + i] = static_cast<uint8_t>(0xF0 - 0x21 * i);
     }
-    // Channel 1 across the end of the ring.
-    memory.address = 0xFFFD;
+    // Channel 1 across the end of the ring: each clock moves the counter first, then shows its sample.
+    memory.address = 0xFFFC;
     pc.writeRegister(60, 1);
     pc.writeRegister(61, 0x47);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(pc.readSampleNibblePair(), 0x12 * (i + 1) << 4) << "sample " << i;
-    EXPECT_EQ(memory.address, 3);
+    EXPECT_EQ(memory.address, 2);
     // Channel 2.
     pc.writeRegister(61, 1);
-    memory.address = 0x1000;
+    memory.address = 0x0FFF;
     pc.writeRegister(60, 0);
     pc.writeRegister(61, 0x47);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(pc.readSampleNibblePair(), (0xF0 - 0x21 * i) << 4) << "sample " << i;
-    EXPECT_EQ(memory.address, 0x1006);
+    EXPECT_EQ(memory.address, 0x1005);
     // Out of read mode the nibble lines serve register reads again.
     pc.writeRegister(61, 1);
     EXPECT_EQ(pc.readRegister(3), 0x10);
-    EXPECT_EQ(pc.readRegister(4), 0x06);
+    EXPECT_EQ(pc.readRegister(4), 0x05);
 }
 
 } // namespace

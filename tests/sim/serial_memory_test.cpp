@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc_side.h"
+#include "sim/front_end.h"
 
 namespace {
 
@@ -72,11 +73,17 @@ TEST(Kv520SerialMemory, UnitCalibrationStaysNearTheNeutralValues)
     // The program keeps these words in signed 2-byte integers and divides by several of them.
     const sim::CalibrationWords cal = sim::unitCalibration(12345, 1);
     for (const auto& channel : cal.range)
-        for (const auto& range : channel) {
-            EXPECT_NEAR(range.gain, sim::kGainUnity, sim::kGainUnity / 50);
+        for (int r = 1; r <= 12; ++r) {
+            const auto& range = channel[r - 1];
+            // Ranges sharing relays differ by the gain word: 2048 for the largest of a group, 2, 4 times more below.
+            const int nominal = sim::nominalGainWord(r);
+            EXPECT_NEAR(range.gain, nominal, nominal / 50) << "range " << r;
+            EXPECT_LT(range.gain, 32768) << "range " << r;
             EXPECT_NEAR(range.trimB, sim::kTrimNeutral, 8);
             EXPECT_NEAR(range.trimC, sim::kTrimNeutral, 8);
         }
+    const int groupNominal[12] = {4096, 2048, 2048, 4096, 2048, 2048, 4096, 2048, 2048, 8192, 4096, 2048};
+    for (int r = 1; r <= 12; ++r) EXPECT_EQ(sim::nominalGainWord(r), groupNominal[r - 1]) << "range " << r;
     const double scale[3] = {1e7, 1e8, 2e8}, top[3] = {12.0, 0.9, 0.45};
     for (int i = 0; i < 3; ++i) {
         ASSERT_GT(cal.generator[i][0], 0);

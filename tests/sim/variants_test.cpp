@@ -71,6 +71,9 @@ TEST(Kv520Variants, NeverFinishingUnitStaysBusy)
         sim::Kv520Options options;
         options.neverFinishes = never;
         PcSide pc(true, options);
+        pc.writeRegister(58, 100); // post-trigger count
+        pc.writeRegister(37, 15);  // 50 MHz
+        pc.writeRegister(42, 0);   // no trigger source: the run triggers at once
         pc.writeRegister(61, 0xAC);
         pc.writeRegister(36, 0x7E);
         pc.writeRegister(36, 0x20);

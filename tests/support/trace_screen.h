@@ -7,6 +7,7 @@
 #include "display/axis_labels.h"
 #include "display/trace_render.h"
 #include "display/trace_sources.h"
+#include "instrument/instrument_tables.h"
 #include "support/program_screen.h"
 #include "ui/key_panel.h"
 
@@ -34,6 +35,7 @@ struct TraceScreen : ProgramScreen {
     explicit TraceScreen(pc::Adapter adapter, int mouseButtons = 0) : ProgramScreen(adapter, mouseButtons)
     {
         kv::allocateProgramMemory();
+        kv::buildLabelTables();
         for (int d = 1; d <= 5; ++d) plainScopeRecord(*kv::shared.recordOf[size_t(d)]);
         for (int c = 1; c <= 2; ++c)
             for (int k = kv::kReferenceFirst; k <= kv::kReferenceLast; ++k) kv::referenceSample(c, k) = 2048;

@@ -1,0 +1,78 @@
+// Acquisitions with the instrument model on the port: one LIVE pass of both channels at the fastest time
+// base (program and model together) and one HOLD record of 2 x 7500 samples.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/device_defaults.h"
+#include "core/program_memory.h"
+#include "core/record_access.h"
+#include "core/shared_state.h"
+#include "instrument/acquisition.h"
+#include "instrument/detection.h"
+#include "instrument/instrument_tables.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "sim/kv520.h"
+
+namespace {
+
+// A machine with the model on 378h and a 1 kHz sine of 1 V on channel 1 (0 V on channel 2),
+// the program's records at their defaults and the calibration read from the model.
+struct Bench {
+    Bench()
+    {
+        pc::install(&machine);
+        machine.addParallelPort(0x378).plug(&model);
+        kv::shared = kv::SharedState{};
+        kv::shared.instrumentPort = 0x378;
+        kv::allocateProgramMemory();
+        kv::applyDeviceDefaults(kv::DeviceKind::Live, kv::recordOf(kv::DeviceKind::Live), 128, "");
+        kv::applyDeviceDefaults(kv::DeviceKind::Hold, kv::recordOf(kv::DeviceKind::Hold), 128, "");
+        kv::buildLabelTables();
+        kv::detectInstrument();
+        kv::loadCalibration();
+        sim::Source sine;
+        sine.kind = sim::SourceKind::sine;
+        sine.frequencyHz = 1000;
+        sine.amplitude = 1;
+        model.setSource(0, sine);
+        for (auto kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold}) {
+            kv::DeviceRecord& r = kv::recordOf(kind);
+            r.channelMode = 3; // both channels
+            r.autoRange[1] = r.autoRange[2] = 0;
+            r.range[1] = r.range[2] = 7;
+            r.triggerTimeOut = 4; // the sine triggers: a whole record around the trigger point is read
+        }
+        kv::recordOf(kv::DeviceKind::Live).timeBase = 1;
+        kv::recordOf(kv::DeviceKind::Hold).timeBase = 10;
+    }
+    ~Bench()
+    {
+        kv::freeProgramMemory();
+        pc::install(nullptr);
+    }
+    pc::VirtualClock clock;
+    pc::Machine machine{clock};
+    sim::Kv520 model{clock};
+};
+
+void liveBothChannelsFastest(benchmark::State& state)
+{
+    Bench bench;
+    kv::shared.currentDevice = 1;
+    for (auto _ : state) kv::acquireLive();
+    state.counters["port accesses"] = benchmark::Counter(double(bench.machine.bus.accessCount()) / double(state.iterations()));
+}
+BENCHMARK(liveBothChannelsFastest)->Unit(benchmark::kMillisecond);
+
+void holdTwoTimes7500(benchmark::State& state)
+{
+    Bench bench;
+    kv::shared.currentDevice = 2;
+    for (auto _ : state) kv::acquireHold();
+    state.counters["port accesses"] = benchmark::Counter(double(bench.machine.bus.accessCount()) / double(state.iterations()));
+}
+BENCHMARK(holdTwoTimes7500)->Unit(benchmark::kMillisecond);
+
+} // namespace

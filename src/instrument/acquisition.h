@@ -1,0 +1,91 @@
+// Acquisition: arming, waiting for the trigger, reading the sample memory and copying records into the
+// devices' sample buffers, for LIVE, HOLD, SPECTRUM, VOLT and TRANS.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/device_record.h"
+#include "core/program_memory.h"
+#include "instrument/configuration.h"
+
+namespace kv {
+
+// Sample values: 8-bit conversions in bits 4..11; 2048 is the centre of the input range.
+inline constexpr int16_t kSampleCentre = 2048;
+// A sample above or below these left the converter's safe span.
+inline constexpr int16_t kOverRangeHigh = 4047, kOverRangeLow = 48;
+// The sample memory is a ring of this many samples per channel.
+inline constexpr int32_t kSampleMemorySize = 65536;
+// Trigger time-out in samples by triggerTimeOut index 1..12; index 12 (INFINITE) never forces.
+inline constexpr std::array<int32_t, 13> kTimeOutSamples = {0,      1,      500,    1000,   2500,   5000,  10000,
+                                                            25000, 50000, 100000, 250000, 500000, 80000};
+inline constexpr int16_t kTimeOutInfinite = 12;
+// Sample rates of the VOLT frequency measurement, rate step 1..13.
+inline constexpr std::array<double, 14> kFrequencyRates = {0,     1e3,   2.5e3, 5e3,   1e4,   2.5e4, 5e4,
+                                                           1e5,   2.5e5, 5e5,   1e6,   2.5e6, 5e6,   1e7};
+
+// LIVE's record of one channel: samples k = -505..505.
+struct LiveRecord {
+    static constexpr int kFirst = -505;
+    static constexpr int kLast = 505;
+    std::array<int16_t, kLast - kFirst + 1> samples{};
+    int16_t& operator[](int k) { return samples[size_t(k - kFirst)]; }
+    const int16_t& operator[](int k) const { return samples[size_t(k - kFirst)]; }
+};
+
+// VOLT's record of one channel: samples 0..505 after the trigger.
+using VoltRecord = std::array<int16_t, 506>;
+
+// The channels of one acquisition as read from the instrument, allocated per acquisition.
+struct ScratchRecord {
+    std::array<SampleRecord, 2> channel; // [0] channel 1, [1] channel 2
+    SampleRecord& operator[](int c) { return channel[size_t(c - 1)]; }
+};
+
+// Results of the acquisitions kept for the displays, meters and recorder.
+struct AcquisitionState {
+    OneBased<LiveRecord, 2> liveRecord;       // LIVE samples per channel
+    OneBased<VoltRecord, 2> voltRecord;       // VOLT samples per channel
+    OneBased<double, 2> voltFrequency;        // VOLT frequency per channel in hertz (0: no period found)
+    OneBased<double, 2> voltDutyCycle;        // VOLT duty cycle per channel in percent
+    OneBased<int16_t, 2> transDcValue;        // TRANS DC reading per channel, in counts
+    OneBased<double, 2> transMean;            // TRANS mean over whole periods, in counts from the centre
+    OneBased<double, 2> transRms;             // TRANS RMS over whole periods, in counts
+    OneBased<double, 2> transMax;             // TRANS largest sample of the period read, from the centre
+    OneBased<double, 2> transMin;             // TRANS smallest sample of the period read, from the centre
+};
+extern AcquisitionState acquisition;
+
+// Start-up defaults: clears the per-run measurement results above.
+void resetMeasurementGlobals();
+
+// pollKind of the acquisition waits: the main loop's poll or keys and mouse buttons only.
+inline constexpr int kPollMainLoop = 1;
+inline constexpr int kPollKeyOrButton = 2;
+
+// Called by the main loop while LIVE runs: one acquisition of the LIVE record into acquisition.liveRecord.
+// A key ends the wait without data (the key stays in inputState for the dispatch); Space forces a trigger.
+void acquireLive();
+// Called by the main loop on a HOLD request: one acquisition into the HOLD sample records.
+void acquireHold();
+// Called by the spectrum analyser: one free-running record of 2 x 1024 samples at the frequency range's
+// rate into the two records handed in (positions as read).
+void acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2);
+// Called by the main loop while VOLT runs: ranges and measures both channels.
+void voltStep(int pollKind);
+// One triggered VOLT record of channel a (1, 2) at the centre frequency's rate into voltRecord[a].
+void acquireVoltFast(int a, int pollKind);
+// Frequency and duty cycle of channel a by adapting the sample rate from 10 MS/s down; voltRecord[a] too.
+void acquireVoltFrequency(int a, int pollKind);
+// Called by the transient recorder: the DC level of both channels into transDcValue.
+void transDcLevel();
+// Called by the transient recorder: mean and RMS over whole periods of both channels.
+void transPeriodMeasure();
+// Reads the channels the channel mode needs from the stopped instrument into scratch, each checked
+// against its range; sets s.overRange and s.underRange.
+void readRecord(AcquisitionSettings& s, ScratchRecord& scratch);
+// Reads span samples of channel c that begin at ring address start; positions follow the trigger point.
+void readChannel(int c, AcquisitionSettings& s, ScratchRecord& scratch, int32_t span, int32_t start);
+
+} // namespace kv

@@ -1,0 +1,124 @@
+// The acquisition engine: runs, trigger comparators, post-trigger count and the positioning run, computed
+// lazily from the signal functions whenever the program looks.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "sim/front_end.h"
+#include "sim/sample_memory.h"
+#include "sim/time_base.h"
+
+namespace sim {
+
+// How a record lines up, seen from the instrument:
+// - Arming (36: 7Eh then 20h) clears the address counter and the wrap flag; 61 := AEh starts writing sample n
+//   of the run at address n mod 65536, taken at arm time + n sample periods.
+// - The trigger sample T is the first sample that meets the comparator (or, forced, the next sample after
+//   the write of 3 into register 41; automatic and free runs: sample 0). The run stops when the counter reaches
+//   T + post-trigger count + latency (triggerLatency); the wrap flag tells whether it passed 65535.
+// - Read preparation (36: 86 then 2) and positioning preparation (86 then 0) load the counter with FFFFh. A
+//   positioning run (61: A1h, A3h) counts without writing until the counter is one past the post-trigger
+//   register. Every read clock advances the counter and then shows the sample at the new address.
+// So the reads the program's alignment table issues leave the counter at start + span, and position 0 of the
+// record it builds holds sample T.
+
+// Registers of the trigger logic.
+namespace triggerReg {
+inline constexpr int mode = 41;          // 3: trigger at once (written during a run: forced; held at the start: automatic)
+inline constexpr int source = 42;        // 1 channel 1 comparators, 2 channel 2 comparators, 4 precise trigger, 0 none
+inline constexpr int rearm1 = 43;        // source 1: the level the byte must pass before the comparator is armed
+inline constexpr int level1 = 44;        // source 1: trigger level byte
+inline constexpr int enable1 = 48;       // source 1: bit 0 rising, bit 1 falling
+inline constexpr int rearm2 = 54;
+inline constexpr int level2 = 55;
+inline constexpr int precise = 56;       // precise trigger: bit 0 rising, bit 1 falling
+inline constexpr int enable2 = 57;
+inline constexpr int postLow = 58;       // post-trigger count, low and high byte
+inline constexpr int postHigh = 59;
+} // namespace triggerReg
+inline constexpr uint8_t kTriggerAtOnce = 3;
+
+enum class TriggerSource { none, channel1, channel2, precise };
+
+// The trigger set-up taken when a run starts.
+struct TriggerSetup {
+    TriggerSource source = TriggerSource::none;
+    bool automatic = false; // register 41 held 3: the run triggers as it starts
+    // Byte comparators of sources 1 and 2 on the converted samples (natural polarity: 128 is the centre).
+    // Rising: armed once a byte lies below the level and at or below the re-arm byte, fires at the first
+    // byte at or above the level. Falling: the mirror image.
+    uint8_t level[2] = {0, 0};
+    uint8_t rearm[2] = {0, 0};
+    bool rising[2] = {false, false};
+    bool falling[2] = {false, false};
+    // Precise trigger: an analogue comparator on channel 1 against the 12-bit converter's two outputs, which
+    // count downwards in volts from 2047. Rising fires at the higher threshold once below the lower, falling
+    // the mirror image (a window comparator with hysteresis).
+    bool preciseConnected = false; // the converter's mode bits select an input divider
+    double preciseHigh = 0;        // volts
+    double preciseLow = 0;
+    bool preciseRising = false;
+    bool preciseFalling = false;
+};
+
+// Decodes the trigger registers and the trigger-level converter.
+TriggerSetup decodeTrigger(const std::array<uint8_t, 64>& registers, const ConverterValues& converters);
+
+// Full-scale volts of the precise trigger's converter for its mode bits (8: 0.8 V, 4: 8 V, 2: 80 V), 0 when
+// none is selected.
+double preciseFullScale(uint8_t modeBits);
+
+// Samples from the trigger sample to where the post-trigger count starts: the run ends with the address
+// counter at trigger + post-trigger count + this. The byte comparators see a sample after the converter's
+// pipeline (5 samples at fast rates); the analogue precise comparator runs ahead of it (-2); on the slow
+// path and without a source the logic takes 3.
+int triggerLatency(TriggerSource source, bool slow);
+
+class Acquisition {
+public:
+    // 61 := AEh: a recording run starts at nowUs, writing both memories from address 0. Comparator triggers are
+    // taken only once as many samples as the post-trigger count have been written, so a record centred on the
+    // trigger is complete; a forced or automatic trigger, or a run without source, triggers at once.
+    // searchPeriodS is the trigger signal's period (0: none), bounding how far an untriggered run is searched.
+    void startRecording(const FrontEnd& frontEnd, const SampleClock& clock, const TriggerSetup& trigger,
+                        uint32_t postCount, uint64_t nowUs, double searchPeriodS, SampleMemory& memory);
+    // 61 := A3h: the positioning run counts the sample clock from where the preparation left the counter
+    // (FFFFh) without writing, and stops one past the post-trigger count.
+    void startPositioning(const SampleClock& clock, uint32_t postCount, uint64_t nowUs, SampleMemory& memory);
+    // Brings the memory, the counter and the state up to nowUs.
+    void advance(uint64_t nowUs, SampleMemory& memory);
+    // 41 := 3 during a run: the next sample becomes the trigger sample.
+    void force(uint64_t nowUs, SampleMemory& memory);
+    // 61 := 1 or a new set-up: the run ends where it is.
+    void stop(uint64_t nowUs, SampleMemory& memory);
+
+    bool running() const { return active_; }
+    // Of the last recording run: the sample index that triggered (-1 until it has), where it ends.
+    int64_t triggerIndex() const { return trigger_; }
+    int64_t endIndex() const { return end_; }
+
+private:
+    enum class Kind { recording, positioning };
+    int64_t samplesBy(uint64_t nowUs) const;
+    void takeSample(int64_t n, SampleMemory& memory);
+    bool byteFires(int comparator, uint8_t value, bool mayFire);
+    bool preciseFires(double volts, bool mayFire);
+    void triggerAt(int64_t n);
+
+    bool active_ = false;
+    Kind kind_ = Kind::recording;
+    FrontEnd frontEnd_;
+    SampleClock clock_;
+    TriggerSetup setup_;
+    uint64_t startUs_ = 0;
+    int64_t next_ = 0;         // samples taken so far
+    int64_t trigger_ = -1;
+    int64_t end_ = -1;
+    int64_t holdoff_ = 0;
+    int64_t searchEnd_ = 0;
+    uint32_t postCount_ = 0;
+    bool armedRising_[3] = {false, false, false}; // comparators 1, 2 and the precise one
+    bool armedFalling_[3] = {false, false, false};
+};
+
+} // namespace sim

@@ -1,0 +1,77 @@
+// The analogue front end: input paths decoded from relays, register 34 and the converter words, and conversion.
+#pragma once
+#include <cstdint>
+
+#include "sim/calibration_image.h"
+#include "sim/converter_chains.h"
+#include "sim/generator.h"
+#include "sim/signal_source.h"
+
+namespace sim {
+
+// Full-scale values of the voltage ranges 1..12 (index 0 = range 1), the ohm ranges 1..9 and the current
+// ranges 1..3: the input that drives the converter from its centre (2048) to full scale.
+inline constexpr double kRangeVolts[12] = {0.02, 0.04, 0.1, 0.2, 0.4, 0.8, 2, 4, 8, 20, 40, 80};
+inline constexpr double kRangeOhms[9] = {100, 100, 1000, 1000, 10000, 100000, 100000, 100000, 1000000};
+inline constexpr double kRangeAmperes[3] = {0.02, 0.2, 0.4};
+// Relay bits of a channel's latched byte; bit 3 is DC coupling.
+inline constexpr uint8_t kRelayBits = 0xE4;
+inline constexpr uint8_t kDcCoupled = 0x08;
+// Register 34: the channel's high path (ranges 3..12) is on.
+inline constexpr uint8_t kHighPath[2] = {0x01, 0x02};
+// Register-35 shift chain outputs of channel 2's special inputs.
+inline constexpr uint16_t kShiftAttenuators = 0xE000; // 2000h, 4000h, 8000h: voltmeter divider
+inline constexpr uint16_t kShiftDc = 0x1000;          // DC coupling of the special input
+inline constexpr uint16_t kShiftMode = 0x0C00;        // 0: voltmeter, 0800h: ohm, 0C00h: current
+inline constexpr uint16_t kShiftOhmSource = 0x000F;   // ohm test-current selection
+
+enum class InputPath { disconnected, scope, voltmeter, ohm, ampere };
+
+// How one channel turns its input into converter counts, decoded when a run starts.
+struct ChannelPath {
+    InputPath path = InputPath::disconnected;
+    bool acCoupled = false;
+    int range = 0;               // identified range (1-based) of the path's table, 0 when none
+    double nominalFullScale = 1; // the identified range's full-scale value
+    double countsPerUnit = 0;    // counts per volt (ohm, ampere) the channel's first converter gives
+    double shift = 0;            // input units subtracted before conversion: the DC level
+    double zeroSteps[2] = {0, 0}; // zero error of the channel's first and second converter, in 8-bit steps
+    double secondGain = 1;       // gain of the channel's second converter relative to its first
+};
+
+// Decodes channel c's path (0 = channel 1) from what the chains hold. interleavedOn is 1 or 2 when both
+// converters sample that channel (for channel 2 this adds the offset error the dual-offset word corrects).
+// The range is recognised from the relay group and the words sent: the member of the group whose nominal
+// gain word (scope) or calibration bytes (special inputs) lie nearest.
+ChannelPath decodeChannelPath(int channel, const ConverterValues& converters, uint8_t register34,
+                              const CalibrationWords& calibration, int interleavedOn);
+
+// Nominal gain word of voltage range r (1-based): 2048 x the largest range of its relay group / its range.
+int nominalGainWord(int range);
+
+// Counts on the 12-bit scale (not yet quantised) for input value x through converter role 0 (the channel's
+// own converter) or 1 (its second converter, in interleaved sampling).
+double pathCounts(const ChannelPath& path, double x, int role);
+
+// The 8-bit conversion of a count: bits 4..11 of the 12-bit value, clipped to 0..255.
+uint8_t convertCounts(double counts);
+
+// The input side at the moment a run starts: both channels' paths and what is wired to them.
+struct FrontEnd {
+    ChannelPath path[2];
+    int interleavedOn = 0;
+    const Source* source[2] = {nullptr, nullptr};
+    const Generator* generator = nullptr;
+    const ConverterValues* converters = nullptr;
+    const CalibrationWords* calibration = nullptr;
+
+    // The value channel c's path sees at time t: volts (after coupling), ohms or amperes.
+    double inputValue(int channel, double t) const;
+    // Which channel converter k (0 writes channel 1's memory) samples, and in which role.
+    int channelOf(int converter) const;
+    int roleOf(int converter) const;
+    // Counts of converter k for a sample at time t.
+    double converterCounts(int converter, double t) const;
+};
+
+} // namespace sim

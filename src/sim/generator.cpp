@@ -1,0 +1,84 @@
+// The generator: points loaded through registers 0, 1 and 63, the synthesised frequency and the output levels.
+#include "sim/generator.h"
+
+#include <cmath>
+
+namespace sim {
+
+Generator::Generator()
+{
+    memory_.fill(kWaveformZero);
+    memorySum_ = static_cast<int64_t>(kWaveformZero) * kWaveformPoints;
+}
+
+double Generator::phaseAt(double t) const { return phaseOrigin_ + frequencyHz_ * (t - timeOrigin_); }
+
+void Generator::control(const std::array<uint8_t, 64>& r, double nowS)
+{
+    const uint8_t v = r[63];
+    const auto rises = [&](uint8_t line) { return (v & line) && !(lines_ & line); };
+    if (!(v & kGenAddressRun)) loadAddress_ = 0;
+    if (rises(kGenLatch)) {
+        if (v & kGenFrequency) {
+            // The new word takes over where the old one left the phase, so the output stays continuous.
+            double phase = phaseAt(nowS);
+            phaseOrigin_ = phase - std::floor(phase);
+            timeOrigin_ = nowS;
+            uint32_t word = static_cast<uint32_t>(r[2] | r[3] << 8 | r[4] << 16);
+            int index = r[62];
+            frequencyHz_ = index >= 1 && index <= 14
+                               ? word * (kGeneratorClockHz / kGeneratorDividers[index - 1]) / kFrequencyWordScale
+                               : 0;
+        } else if (!(v & kGenRun)) {
+            int point = (r[0] | r[1] << 8) & 0x0FFF;
+            memorySum_ += point - memory_[loadAddress_];
+            memory_[loadAddress_] = static_cast<uint16_t>(point);
+        }
+    }
+    if (rises(kGenAdvance) && !(v & kGenRun) && (v & kGenAddressRun)) loadAddress_ = (loadAddress_ + 1) % kWaveformPoints;
+    lines_ = v;
+}
+
+namespace {
+
+int amplitudeRange(const ConverterValues& c)
+{
+    switch (c.latched[latchGenerator] & 0x03) {
+    case 3: return 0;
+    case 2: return 1;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+double Generator::amplitudeVolts(const ConverterValues& c, const CalibrationWords& cal) const
+{
+    int i = amplitudeRange(c);
+    return c.generator.b * static_cast<double>(cal.generator[i][0]) / kGeneratorAmplitudeScale[i];
+}
+
+double Generator::offsetVolts(const ConverterValues& c, const CalibrationWords& cal) const
+{
+    int i = amplitudeRange(c);
+    return (c.generator.a - 2048.0 - cal.generator[i][2]) * cal.generator[i][1] / 4e6;
+}
+
+double Generator::outputVolts(double t, const ConverterValues& c, const CalibrationWords& cal) const
+{
+    if (c.generator.loads == 0) return 0;
+    double phase = phaseAt(t);
+    int index = static_cast<int>((phase - std::floor(phase)) * kWaveformPoints);
+    if (index >= kWaveformPoints) index = kWaveformPoints - 1;
+    double shape = (memory_[index] - static_cast<double>(kWaveformZero)) / kWaveformZero;
+    return offsetVolts(c, cal) + amplitudeVolts(c, cal) * shape;
+}
+
+double Generator::meanVolts(const ConverterValues& c, const CalibrationWords& cal) const
+{
+    if (c.generator.loads == 0) return 0;
+    double shape = (static_cast<double>(memorySum_) / kWaveformPoints - kWaveformZero) / kWaveformZero;
+    return offsetVolts(c, cal) + amplitudeVolts(c, cal) * shape;
+}
+
+} // namespace sim
