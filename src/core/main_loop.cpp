@@ -7,6 +7,7 @@
 #include "instrument/acquisition.h"
 #include "display/display_refresh.h"
 #include "core/record_access.h"
+#include "core/scope_commands.h"
 #include "core/shared_state.h"
 #include "platform/machine.h"
 #include "ui/input.h"

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "core/device_record.h"
+#include "platform/dos.h"
+#include "ui/dialogs.h"
+#include "ui/window.h"
 
 
 namespace kv {
@@ -38,30 +41,6 @@ void drawMeterHeadings() { note("drawMeterHeadings"); }
 
 void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 
-void runAutoDiskWriting(bool) { note("runAutoDiskWriting"); }
-void stepTimeBase(int key) { note("stepTimeBase " + std::to_string(key)); }
-void stepRange(int key) { note("stepRange " + std::to_string(key)); }
-void setCoupling(int key, bool shift, DeviceRecord&)
-{
-    note("setCoupling " + std::string(1, char(key)) + (shift ? " shift" : ""));
-}
-void toggleFreeze() { note("toggleFreeze"); }
-void chooseTimeBase() { note("chooseTimeBase"); }
-void chooseMagnification(int preset) { note("chooseMagnification " + std::to_string(preset)); }
-void chooseTimeOut() { note("chooseTimeOut"); }
-void chooseHysteresis() { note("chooseHysteresis"); }
-void toggleSlope() { note("toggleSlope"); }
-void chooseTriggerSource(DeviceRecord&) { note("chooseTriggerSource"); }
-void chooseSampleCount() { note("chooseSampleCount"); }
-void toggleAutoDisk(DeviceRecord&) { note("toggleAutoDisk"); }
-void chooseDigitThickness() { note("chooseDigitThickness"); }
-void chooseTones(DeviceRecord&) { note("chooseTones"); }
-void channelSettings(int channel) { note("channelSettings " + std::to_string(channel)); }
-void displaysMenu(DeviceRecord&) { note("displaysMenu"); }
-void chooseInputRange(int channel, DeviceRecord&) { note("chooseInputRange " + std::to_string(channel)); }
-void chooseUnit(int channel, DeviceRecord&) { note("chooseUnit " + std::to_string(channel)); }
-void chooseMeasureType(int display, DeviceRecord&) { note("chooseMeasureType " + std::to_string(display)); }
-void chooseDisplayFunction(int display, DeviceRecord&) { note("chooseDisplayFunction " + std::to_string(display)); }
 
 void runSpectrum(int) { note("runSpectrum"); }
 void transientStep() { note("transientStep"); }
@@ -114,5 +93,40 @@ void editPrintComment() { note("editPrintComment"); }
 void settingsMenu(std::string& settingsName) { note("settingsMenu " + settingsName); }
 
 void showDocument() { note("showDocument"); }
+
+void blankAllDisplays() { note("blankAllDisplays"); }
+void forceDisplayRedraw(int display) { note("forceDisplayRedraw " + std::to_string(display)); }
+namespace {
+int16_t standInThickness = 6; // the meter's start value, until the meter module keeps it
+} // namespace
+int16_t digitThickness() { return standInThickness; }
+void setDigitThickness(int16_t pixels)
+{
+    note("setDigitThickness " + std::to_string(pixels));
+    standInThickness = pixels;
+}
+
+
+FileNameEntry enterFileName(std::string_view preset, int, std::string_view syntaxLine)
+{
+    // Until the file-name entry lands: the syntax line above a plain one-line entry.
+    note("enterFileName " + std::string(preset));
+    Window w;
+    openMessageWindow(w, kDialogAt30x30, 3, 52);
+    writeField(w, 1, kJustifyLeft, syntaxLine);
+    const FieldPlace f = fieldPlace(w, 2);
+    const EditResult e = editLine(f.x, f.y, 50, preset);
+    closeWindow(w);
+    const size_t first = e.text.find_first_not_of(' ');
+    return {first == std::string::npos ? std::string() : e.text.substr(first), e.cancelled};
+}
+bool fileExists(std::string_view path)
+{
+    uint16_t handle = 0;
+    if (pc::dos().open(path, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
+    pc::dos().close(handle);
+    return true;
+}
+void writeDataFile(std::string_view name) { note("writeDataFile " + std::string(name)); }
 
 } // namespace kv

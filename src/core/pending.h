@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// The scope commands and channel settings have landed; callers that reach them through this file still do.
+#include "core/channel_settings.h"
+#include "core/scope_commands.h"
+
 namespace kv {
 
 struct DeviceRecord;
@@ -38,29 +42,6 @@ void drawMeterHeadings();         // the headings (measurement, source, unit) of
 
 // --- ui/ ---
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
-
-// --- core/ (scope commands and channel settings) ---
-void runAutoDiskWriting(bool fromCommandLine);              // HOLD: acquires and writes records to numbered data files
-void stepTimeBase(int key);       // F3 one time base up, F4 one down
-void stepRange(int key);          // F5 … F8: input range steps
-void setCoupling(int key, bool shift, DeviceRecord& record); // "A"/"a" AC, "D"/"d" DC; channel 2 with Shift
-void toggleFreeze();              // LIVE/FREEZE, MEASURE/FREEZE and the TRANS measure toggle
-void chooseTimeBase();            // TIME/DIV, SAMPLETIME, VOLT acquire time
-void chooseMagnification(int preset); // TIME-MAG. and FREQ-MAG.; preset 0 opens the popup
-void chooseTimeOut();             // TIME-OUT
-void chooseHysteresis();          // HYSTERESIS of the trigger
-void toggleSlope();               // SLOPE +/-
-void chooseTriggerSource(DeviceRecord& record); // TRIGSOURCE
-void chooseSampleCount();         // SAMPLES of TRANS
-void toggleAutoDisk(DeviceRecord& record);      // AUTO DISK / NO DISK of HOLD
-void chooseDigitThickness();      // DIGIT SET of VOLT
-void chooseTones(DeviceRecord& record);         // SOUND of VOLT
-void channelSettings(int channel);              // CH1 SET, CH2 SET
-void displaysMenu(DeviceRecord& record);        // DISPLAYS of VOLT
-void chooseInputRange(int channel, DeviceRecord& record);      // input range menu of a channel
-void chooseUnit(int channel, DeviceRecord& record);            // unit menu of a channel (VOLT: of a display)
-void chooseMeasureType(int display, DeviceRecord& record);     // measurement type of a VOLT display
-void chooseDisplayFunction(int display, DeviceRecord& record); // signal combination of a VOLT display
 
 // --- modes/ ---
 void runSpectrum(int source);     // one spectrum measurement (1 measuring, 2 from the HOLD record)
@@ -107,5 +88,20 @@ void settingsMenu(std::string& settingsName); // SETTINGS
 
 // --- docview/ ---
 void showDocument();              // the document viewer of the simple menu (F9)
+
+// --- entry points the scope commands and channel settings call ---
+// display/: the meter's digits.
+void blankAllDisplays();                  // every existing meter display blanked with the digit thickness in force
+void forceDisplayRedraw(int display);     // the next meter refresh draws that display whole
+int16_t digitThickness();                 // stroke width of the meter digits: 2, 4, 6, 8 or 10 pixels
+void setDigitThickness(int16_t pixels);
+// files/: the file-name entry, the file test and the data files.
+struct FileNameEntry {
+    std::string path;       // at most 50 characters, leading blanks removed
+    bool cancelled = false; // Esc
+};
+FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view syntaxLine); // mode 2: a name without extension
+bool fileExists(std::string_view path);   // the file can be opened
+void writeDataFile(std::string_view name); // the measurement data file name + ".DAT" and its companion name + ".GEG"
 
 } // namespace kv

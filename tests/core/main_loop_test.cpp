@@ -84,7 +84,7 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
          {"writeKeyLabel 2 STOP MEASUREMENT ", "arm", "writeKeyLabel 2 START MEASUREMENT",
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
-        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"runAutoDiskWriting"}},
+        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"enterFileName DATA_1"}},
         {"SPECTRUM running", 3, 0, 2, false, 0,
          {"runSpectrum", "writeKeyLabel 1 LIVE      ", "writeKeyLabel 2           ", "writeKeyLabel 10 F-AXIS LIN",
           "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
@@ -103,6 +103,10 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
     };
     instrument.sample = 0xC0; // a signal that fills range 12 without leaving it: no range moves
+    // Automatic disk writing asks for a base name first; the user declines.
+    extra = [this](std::string_view name) {
+        if (name.starts_with("enterFileName")) pc.machine.keyboard.push({27, 0x01});
+    };
     for (const auto& c : cases) {
         kv::DeviceRecord& r = device(c.device);
         r.frozen = c.frozen;

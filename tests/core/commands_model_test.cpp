@@ -1,0 +1,143 @@
+// The scope commands against the hardware model: what a command changes in the record shows in the next
+// acquisition the program makes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "core/channel_settings.h"
+#include "core/main_loop.h"
+#include "core/scope_commands.h"
+#include "display/graphics_setup.h"
+#include "instrument/model_bench.h"
+
+namespace {
+
+using modeltest::liveSamples;
+using modeltest::periodInSamples;
+
+struct CommandsOnTheModel : modeltest::ModelBench {
+    void SetUp() override
+    {
+        ModelBench::SetUp();
+        // The commands redraw labels and traces.
+        kv::initGraphics();
+        // A user typing one key whenever the program has taken the last one.
+        pc.host.onPump = [this] {
+            if (keys.empty() || pc.machine.keyboard.pending() != 0 || ++pumps % 16 != 0) return;
+            pc.machine.keyboard.push(keys.front());
+            keys.erase(keys.begin());
+        };
+    }
+    void type(std::string_view text)
+    {
+        for (char c : text) keys.push_back({uint8_t(c), 0});
+    }
+    void press(uint8_t character) { keys.push_back({character, 0}); }
+    void pressExtended(uint8_t scanCode) { keys.push_back({0, scanCode}); }
+
+    std::vector<pc::KeyStroke> keys;
+    int pumps = 0;
+};
+
+constexpr double kStep = 16; // one converter step in counts
+
+double meanOf(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
+double halfSwing(const std::vector<double>& v)
+{
+    return (*std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end())) / 2;
+}
+
+TEST_F(CommandsOnTheModel, TheTimeBaseKeysChangeThePeriodInSamples)
+{
+    model->setSource(0, sine(1000, 1.0));
+    liveChannel1(7, 9);
+    kv::acquireLive();
+    const double before = periodInSamples(liveSamples(1));
+    kv::stepTimeBase(kv::kScanF4); // 0.2 ms to 0.1 ms a division: twice the samples per second
+    kv::acquireLive();
+    const double faster = periodInSamples(liveSamples(1));
+    kv::stepTimeBase(kv::kScanF3);
+    kv::stepTimeBase(kv::kScanF3); // 0.5 ms a division
+    kv::acquireLive();
+    const double slower = periodInSamples(liveSamples(1));
+    ASSERT_GT(before, 0);
+    EXPECT_NEAR(faster, 2 * before, 1.0);
+    EXPECT_NEAR(slower, before * 2 / 5, 1.0);
+}
+
+TEST_F(CommandsOnTheModel, F5TakesTheNextLargerRangeAndTheSineShrinksInCounts)
+{
+    model->setSource(0, sine(1000, 1.0));
+    kv::DeviceRecord& r = liveChannel1(7, 10); // 2 V, automatic ranging off
+    kv::acquireLive();
+    const double small = halfSwing(liveSamples(1));
+    kv::stepRange(kv::kScanF5); // 4 V
+    EXPECT_EQ(r.range[1], 8);
+    kv::acquireLive();
+    EXPECT_NEAR(small, 1.0 / 2 * 2048, kStep);
+    EXPECT_NEAR(halfSwing(liveSamples(1)), 1.0 / 4 * 2048, kStep);
+}
+
+TEST_F(CommandsOnTheModel, CouplingKeyACutsTheOffsetAndDBringsItBack)
+{
+    model->setSource(0, sine(1000, 1.0, 1.0));
+    kv::DeviceRecord& r = liveChannel1(8, 10); // 4 V: the sine with its 1 V offset fits
+    for (uint8_t key : {'A', 'D'}) {
+        kv::setCoupling(key, false, r);
+        r.markerPosition[1] = key == 'A' ? 0 : -32; // the trigger level inside the signal
+        kv::acquireLive();
+        EXPECT_NEAR(meanOf(liveSamples(1, -500, 499)), key == 'A' ? 2048 : 2048 + 512, kStep) << key;
+    }
+}
+
+TEST_F(CommandsOnTheModel, OneShotAcquiresExactlyOnceWhileFrozen)
+{
+    kv::DeviceRecord& r = liveChannel1(7, 10);
+    r.triggerTimeOut = 1; // free run: a DC input never crosses a level
+    r.frozen = 0;
+    const auto level = [] { return meanOf(liveSamples(1, 0, 400)); };
+    model->setSource(0, dc(0.5));
+    kv::mainLoopPass();
+    EXPECT_NEAR(level(), 2048 + 512, kStep) << "running";
+    kv::toggleFreeze();
+    ASSERT_EQ(r.frozen, 1);
+    model->setSource(0, dc(-0.5));
+    for (int pass = 0; pass < 3; ++pass) kv::mainLoopPass();
+    EXPECT_NEAR(level(), 2048 + 512, kStep) << "frozen: nothing acquired";
+    kv::shared.startRequested = true; // ONE SHOT
+    kv::mainLoopPass();
+    EXPECT_NEAR(level(), 2048 - 512, kStep) << "one acquisition";
+    EXPECT_FALSE(kv::shared.startRequested);
+    model->setSource(0, dc(0.25));
+    for (int pass = 0; pass < 3; ++pass) kv::mainLoopPass();
+    EXPECT_NEAR(level(), 2048 - 512, kStep) << "and only one";
+    kv::toggleFreeze();
+    kv::mainLoopPass();
+    EXPECT_NEAR(level(), 2048 + 256, kStep) << "running again";
+}
+
+TEST_F(CommandsOnTheModel, DcLevelEnteredInTheChannelMenuShiftsTheTrace)
+{
+    model->setSource(0, dc(0.5));
+    kv::DeviceRecord& r = liveChannel1(7, 10); // 2 V
+    r.triggerTimeOut = 1;
+    kv::acquireLive();
+    EXPECT_NEAR(meanOf(liveSamples(1, 0, 400)), 2048 + 512, kStep);
+    // CH1 SET, DC LEVEL, 0.5 V, leave.
+    pressExtended(0x50);
+    pressExtended(0x50);
+    press(13);
+    type("0.5");
+    press(13);
+    press(27);
+    kv::channelSettings(1);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_NEAR(r.dcLevel[1], 0.5, 1e-9);
+    kv::acquireLive();
+    EXPECT_NEAR(meanOf(liveSamples(1, 0, 400)), 2048, kStep);
+}
+
+} // namespace
