@@ -215,6 +215,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
     SDL_StartTextInput();
     bool fullscreen = config.fullscreen;
     uint64_t shownVersion = ~0ull;
+    uint64_t placementsSeen = machine.mouse ? machine.mouse->placement().count : 0;
     while (!programDone) {
         SDL_Event e;
         bool any = SDL_WaitEventTimeout(&e, 15);
@@ -283,8 +284,9 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
             case SDL_WINDOWEVENT: shownVersion = ~0ull; break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                // The position came with the motion events; a release arriving after the program has
+                // put the pointer elsewhere (a dialog opened on the press) must not drag it back.
                 int b = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
-                mouseTo(e.button.x, e.button.y);
                 if (machine.mouse) {
                     if (e.type == SDL_MOUSEBUTTONDOWN) machine.mouse->press(b);
                     else machine.mouse->release(b);
@@ -297,6 +299,21 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
             any = SDL_PollEvent(&e);
         }
         if (gSignalled) pc::requestClose();
+        if (machine.mouse) {
+            // The program placed the pointer (a dialog takes it to its own spot and gives it back when it
+            // closes): bring the desktop pointer there, so that the next movement starts from it.
+            pc::Mouse::Placement p = machine.mouse->placement();
+            if (p.count != placementsSeen) {
+                placementsSeen = p.count;
+                float sx = 1, sy = 1;
+                SDL_Rect view;
+                SDL_RenderGetScale(renderer, &sx, &sy);
+                SDL_RenderGetViewport(renderer, &view);
+                const int lx = p.xPixels * logicalW / frame.width, ly = p.yPixels * logicalH / frame.height;
+                if (SDL_GetMouseFocus() == window)
+                    SDL_WarpMouseInWindow(window, int((view.x + lx) * sx), int((view.y + ly) * sy));
+            }
+        }
         if (!audioTried && machine.speaker.frequencyHz() != 0) openAudio();
         if (!video.latest(snapshot) && snapshot.version == shownVersion) continue;
         shownVersion = snapshot.version;

@@ -68,6 +68,7 @@ int Mouse::reset()
     presses_ = {};
     mickeyX_ = 8;
     mickeyY_ = 16;
+    ++programPlacements_;
     return buttons_;
 }
 
@@ -83,6 +84,13 @@ void Mouse::setPosition(int x, int y)
     x_ = x;
     y_ = y;
     clampLocked();
+    ++programPlacements_;
+}
+
+Mouse::Placement Mouse::placement()
+{
+    std::lock_guard lock(mutex_);
+    return {programPlacements_, x_ / unitsPerPixel_, y_ / unitsPerPixel_};
 }
 
 MousePresses Mouse::presses(int button)

@@ -42,6 +42,13 @@ public:
     void moveTo(int xPixels, int yPixels);
     void press(int button);
     void release(int button);
+    // Where the program last put the pointer (reset or set position) and how often it has done so, so
+    // that a window host can bring the desktop's pointer along.
+    struct Placement {
+        uint64_t count;
+        int xPixels, yPixels;
+    };
+    Placement placement();
 
     // Driver side.
     int reset();                              // AX = 0: pointer to the middle, full ranges, counts cleared; returns the button count
@@ -76,6 +83,7 @@ private:
     MouseStatus lastRead_{};        // program thread only, for waitingOnStatus
     uint64_t lastReadActivity_ = 0;
     uint32_t unchangedReads_ = 0;
+    uint64_t programPlacements_ = 0; // resets and set-position calls
 };
 
 // Installs a mouse with the given buttons, in the driver units of the machine's adapter (the video must be
