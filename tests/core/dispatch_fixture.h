@@ -111,6 +111,12 @@ struct DispatchFixture : ::testing::Test {
             if (t.text == text) return true;
         return false;
     }
+    bool drewContaining(std::string_view part) const
+    {
+        for (const DrawnText& t : texts)
+            if (t.text.find(part) != std::string::npos) return true;
+        return false;
+    }
     pc::Frame frame()
     {
         pc::Frame f;

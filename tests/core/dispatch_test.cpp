@@ -15,42 +15,58 @@ namespace {
 
 using kvtest::Calls;
 
-constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
 constexpr uint8_t kShift = pc::kLeftShift;
 
 struct DispatchTest : kvtest::DispatchFixture {};
 
+// What a key of the advanced panel must do: reach a stand-in entry point (its calls), or, for a command
+// that is real, show its effect on the record or open its popup.
+struct KeyEffect {
+    enum Kind { Reaches, Freeze, Slope, AutoDisk, Popup } kind = Reaches;
+    Calls calls;              // Reaches: the entry points reached, in order
+    const char* title = "";   // Popup: a text the popup draws
+};
+KeyEffect reaches(Calls c) { return {KeyEffect::Reaches, std::move(c), ""}; }
+KeyEffect popup(const char* title) { return {KeyEffect::Popup, {}, title}; }
+const KeyEffect kFreeze{KeyEffect::Freeze, {}, ""};
+const KeyEffect kSlope{KeyEffect::Slope, {}, ""};
+const KeyEffect kAutoDisk{KeyEffect::AutoDisk, {}, ""};
+
 TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
 {
-    // Per device, keys 1 … 18 but 17 (the device menu, tested on its own): the entry points reached. A
-    // command given a preset must get 0 whatever the last one was.
+    // Per device, keys 1 … 18 but 17 (the device menu, tested on its own): the entry points reached, or the
+    // effect of the command. A command given a preset must get 0 whatever the last one was.
     struct Column {
         int16_t device;
-        std::array<Calls, 18> keys;
+        std::array<KeyEffect, 18> keys;
     };
-    const Calls none;
+    const KeyEffect none = reaches({});
     const std::array<Column, 5> table = {{
-        {1, {{{"toggleFreeze"}, none, {"chooseChannelMode 0"}, {"channelSettings 1"}, {"channelSettings 2"},
-              {"chooseZoom"}, {"chooseTimeBase"}, {"chooseMagnification 0"}, {"chooseTimeOut"},
-              {"chooseHysteresis"}, {"toggleSlope"}, {"chooseTriggerSource"}, {"printMenu"},
-              {"editPrintComment"}, {"readDisk C:\\D\\F1"}, {"writeDisk C:\\D\\F1"}, none, {"settingsMenu "}}}},
-        {2, {{none, {"toggleAutoDisk"}, {"chooseChannelMode 0"}, {"channelSettings 1"}, {"channelSettings 2"},
-              {"chooseZoom"}, {"chooseTimeBase"}, {"chooseMagnification 0"}, {"chooseTimeOut"},
-              {"chooseHysteresis"}, {"toggleSlope"}, {"chooseTriggerSource"}, {"printMenu"},
-              {"editPrintComment"}, {"readDisk C:\\D\\F2"}, {"writeDisk C:\\D\\F2"}, none, {"settingsMenu "}}}},
-        {3, {{{"toggleFreeze"}, {"refreshCursorReadouts", "updateLabels"}, {"chooseChannelMode 0"},
-              {"channelSettings 1"}, {"channelSettings 2"}, {"chooseZoom"}, {"chooseFrequency"},
-              {"chooseMagnification 0"}, {"fftOptions"}, {"toggleFrequencyAxis"}, {"distortion"}, {"holdToFft"},
-              {"printMenu"}, {"editPrintComment"}, {"readDisk C:\\D\\F3"}, {"writeDisk C:\\D\\F3"}, none,
-              {"settingsMenu "}}}},
-        {4, {{{"toggleFreeze"}, none, {"displaysMenu"}, {"channelSettings 1"}, {"channelSettings 2"},
-              {"chooseDigitThickness"}, {"chooseFrequency"}, {"chooseTones"}, none, none, none, none,
-              {"acquireTo"}, {"chooseAcquireTime"}, {"chooseAcquireHysteresis"}, none, none, {"settingsMenu "}}}},
-        {5, {{{"toggleFreeze"}, {"toggleCrosshair", "toggleCrosshair"}, {"chooseChannelMode 0"},
-              {"channelSettings 1"}, {"channelSettings 2"}, {"chooseZoom"}, {"chooseTimeBase"},
-              {"chooseMagnification 0"}, {"chooseSampleCount"}, {"goToSample"}, {"chooseFrequency"},
-              {"chooseTransMode"}, {"printMenu"}, {"editPrintComment"}, {"readDisk C:\\D\\F5"}, none, none,
-              {"settingsMenu "}}}},
+        {1, {{kFreeze, none, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
+              reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
+              popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
+              reaches({"editPrintComment"}), reaches({"readDisk C:\\D\\F1"}), reaches({"writeDisk C:\\D\\F1"}), none,
+              reaches({"settingsMenu "})}}},
+        {2, {{none, kAutoDisk, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
+              reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
+              popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
+              reaches({"editPrintComment"}), reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
+              reaches({"settingsMenu "})}}},
+        {3, {{kFreeze, reaches({"refreshCursorReadouts", "updateLabels"}), reaches({"chooseChannelMode 0"}),
+              popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
+              popup("FREQ-MAG."), reaches({"fftOptions"}), reaches({"toggleFrequencyAxis"}),
+              reaches({"distortion"}), reaches({"holdToFft"}), reaches({"printMenu"}), reaches({"editPrintComment"}),
+              reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, reaches({"settingsMenu "})}}},
+        {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
+              reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, reaches({"acquireTo"}),
+              reaches({"chooseAcquireTime"}), reaches({"chooseAcquireHysteresis"}), none, none,
+              reaches({"settingsMenu "})}}},
+        {5, {{kFreeze, reaches({"toggleCrosshair", "toggleCrosshair"}), reaches({"chooseChannelMode 0"}),
+              popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), popup("SAMPLETIME"),
+              popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), reaches({"goToSample"}), reaches({"chooseFrequency"}),
+              reaches({"chooseTransMode"}), reaches({"printMenu"}), reaches({"editPrintComment"}),
+              reaches({"readDisk C:\\D\\F5"}), none, none, reaches({"settingsMenu "})}}},
     }};
     for (const Column& column : table) {
         kv::DeviceRecord& r = show(column.device);
@@ -58,13 +74,31 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
         for (int key = 1; key <= 18; ++key) {
             if (key == 17) continue;
             SCOPED_TRACE("device " + std::to_string(column.device) + " key " + std::to_string(key));
+            const KeyEffect& effect = column.keys[size_t(key - 1)];
             kv::dispatch.commandPreset = 5;
             kv::shared.startRequested = false;
-            EXPECT_EQ(pressEnterOn(key), column.keys[size_t(key - 1)]);
+            const kv::DeviceRecord before = r;
+            if (effect.kind == KeyEffect::Popup) thenType(27, 0x01);
+            const Calls c = pressEnterOn(key);
+            switch (effect.kind) {
+            case KeyEffect::Reaches: EXPECT_EQ(c, effect.calls); break;
+            case KeyEffect::Freeze: EXPECT_EQ(r.frozen, before.frozen ^ 1); break;
+            case KeyEffect::Slope: EXPECT_EQ(r.slopePositive, before.slopePositive ^ 1); break;
+            case KeyEffect::AutoDisk: EXPECT_EQ(r.autoDiskWriting, before.autoDiskWriting ^ 1); break;
+            case KeyEffect::Popup:
+                EXPECT_TRUE(following.empty()) << "the popup took the Esc";
+                following.clear();
+                EXPECT_TRUE(drewContaining(effect.title)) << effect.title;
+                EXPECT_TRUE(r == before) << "Esc leaves the record";
+                break;
+            }
+            if (effect.kind != KeyEffect::Popup) EXPECT_TRUE(following.empty());
             EXPECT_EQ(kv::shared.selectedItem, key) << "the selection is the key run";
             EXPECT_EQ(kv::keyPanel.savedItem, key);
-            // ONE SHOT in LIVE, HOLD, SPECTRUM and VOLT is a request the main loop serves.
-            const bool oneShot = (key == 2 && column.device != 2 && column.device != 5) || (key == 1 && column.device == 2);
+            // ONE SHOT in LIVE, HOLD, SPECTRUM and VOLT is a request the main loop serves; so is the start or
+            // stop of a TRANS recording.
+            const bool oneShot = (key == 2 && column.device != 2 && column.device != 5) ||
+                                 (key == 1 && (column.device == 2 || column.device == 5));
             EXPECT_EQ(kv::shared.startRequested, oneShot);
         }
     }
@@ -275,28 +309,57 @@ TEST_F(DispatchTest, VoltIgnoresTheCrosshairKeysButStillSetsCoupling)
     show(4);
     for (char c : {'1', '2', '3', '4', '6', '7', '8', '9', '.', 'S', 'R', 'r'})
         EXPECT_EQ(pressChar(c), Calls{}) << c;
-    EXPECT_EQ(pressChar('A'), (Calls{"setCoupling A", "updateLabels"}));
-    EXPECT_EQ(pressChar('d', kShift), (Calls{"setCoupling d shift", "updateLabels"}));
+    kv::DeviceRecord& r = record(4);
+    r.couplingAc[1] = 0;
+    r.couplingAc[2] = 1;
+    EXPECT_EQ(pressChar('A'), Calls{"updateLabels"});
+    EXPECT_EQ(r.couplingAc[1], 1);
+    EXPECT_EQ(r.couplingAc[2], 1);
+    EXPECT_EQ(pressChar('d', kShift), Calls{"updateLabels"});
+    EXPECT_EQ(r.couplingAc[1], 1) << "Shift leaves channel 1";
+    EXPECT_EQ(r.couplingAc[2], 0);
 }
 
 TEST_F(DispatchTest, ATakesTheReadoutsBackToAbsoluteAndSetsAcCoupling)
 {
-    show(1);
-    EXPECT_EQ(pressChar('A'), (Calls{"crosshairKey 71", "setCoupling A", "updateLabels"}));
+    show(1).couplingAc[1] = 0;
+    EXPECT_EQ(pressChar('A'), (Calls{"crosshairKey 71", "updateLabels"}));
+    EXPECT_EQ(record(1).couplingAc[1], 1);
     EXPECT_EQ(pressChar('r'), Calls{"crosshairKey 114"});
     EXPECT_EQ(pressChar('R'), Calls{"crosshairKey 82"});
     // The simple layout has no coupling keys.
-    show(1, 1);
+    show(1, 1).couplingAc[1] = 0;
     EXPECT_EQ(pressChar('a'), Calls{"crosshairKey 71"});
+    EXPECT_EQ(record(1).couplingAc[1], 0);
+    record(1).couplingAc[1] = 1;
     EXPECT_EQ(pressChar('D'), Calls{});
+    EXPECT_EQ(record(1).couplingAc[1], 1);
 }
 
 TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
 {
-    show(2);
-    EXPECT_EQ(pressExtended(kF3), Calls{"stepTimeBase 61"});
-    EXPECT_EQ(pressExtended(kF4), Calls{"stepTimeBase 62"});
-    for (uint8_t f = kF5; f <= kF8; ++f) EXPECT_EQ(pressExtended(f), Calls{"stepRange " + std::to_string(f)});
+    kv::DeviceRecord& r = show(2);
+    r.timeBase = 10;
+    pressExtended(kF3);
+    EXPECT_EQ(r.timeBase, 11);
+    pressExtended(kF4);
+    EXPECT_EQ(r.timeBase, 10);
+    // F5/F6 step channel 1's range, F7/F8 channel 2's while the mode shows both; a stepped channel leaves
+    // automatic ranging.
+    r.channelMode = 3;
+    r.range[1] = r.range[2] = 5;
+    r.autoRange[1] = r.autoRange[2] = 1;
+    const struct {
+        uint8_t key;
+        int16_t range1, range2;
+    } steps[] = {{kF5, 6, 5}, {kF6, 5, 5}, {kF7, 5, 6}, {kF8, 5, 5}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(pressExtended(step.key), Calls{"updateLabels"}) << int(step.key);
+        EXPECT_EQ(r.range[1], step.range1) << int(step.key);
+        EXPECT_EQ(r.range[2], step.range2) << int(step.key);
+    }
+    EXPECT_EQ(r.autoRange[1], 0);
+    EXPECT_EQ(r.autoRange[2], 0);
     for (uint8_t k : {0x47, 0x49, 0x4F, 0x51}) EXPECT_EQ(pressExtended(k), Calls{"pagingKey " + std::to_string(k)});
     EXPECT_EQ(pressChar('+'), Calls{"stepSizeKey +"});
     EXPECT_EQ(pressChar('-'), Calls{"stepSizeKey -"});
@@ -344,14 +407,15 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
     struct Case {
         int16_t layout;
         int y;
-        const char* command; // nullptr: above the band
-        int16_t key;
+        const char* command; // nullptr: above the band, or a key whose command is real
+        int16_t key;         // 0: above the band
+        bool freezes;        // the key toggles LIVE's freeze
     } cases[] = {
-        {2, maxY - 61, nullptr, 0}, {2, maxY - 60, "toggleFreeze", 1}, {2, maxY, "printMenu", 13},
-        {1, maxY - 57, nullptr, 0}, {1, maxY - 56, "selectSettings", 1},
+        {2, maxY - 61, nullptr, 0, false}, {2, maxY - 60, nullptr, 1, true}, {2, maxY, "printMenu", 13, false},
+        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, "selectSettings", 1, false},
     };
     for (const Case& c : cases) {
-        show(1, c.layout);
+        const uint8_t frozen = show(1, c.layout).frozen;
         mouse.moveTo(40, c.y);
         mouse.press(pc::leftButton);
         mouse.release(pc::leftButton);
@@ -362,7 +426,8 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         kv::dispatchKey();
         const Calls expected = c.command ? Calls{"mouseClick", c.command} : Calls{"mouseClick"};
         EXPECT_EQ(calls, expected) << "layout " << c.layout << " y " << c.y;
-        if (c.command) {
+        EXPECT_EQ(record(1).frozen, c.freezes ? frozen ^ 1 : frozen) << "layout " << c.layout << " y " << c.y;
+        if (c.key != 0) {
             EXPECT_EQ(kv::shared.selectedItem, c.key);
         } else {
             EXPECT_EQ(kv::inputState.key, kv::kNoKey);

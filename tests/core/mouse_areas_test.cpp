@@ -85,38 +85,82 @@ TEST_F(MouseAreasTest, CouplingAreasInvertTheChannelTheModeShowsThere)
     }
 }
 
+// Which field of a record a menu changed when the user took the next item: true if it was the one meant.
+using Changed = bool (*)(const kv::DeviceRecord& before, const kv::DeviceRecord& after);
+template <int C>
+bool unitOf(const kv::DeviceRecord& b, const kv::DeviceRecord& a)
+{
+    kv::DeviceRecord expected = b;
+    expected.unitText[C] = a.unitText[C];
+    return a.unitText[C].text() != b.unitText[C].text() && a == expected;
+}
+template <int C>
+bool rangeOf(const kv::DeviceRecord& b, const kv::DeviceRecord& a)
+{
+    const bool changed = a.range[C] != b.range[C] || a.autoRange[C] != b.autoRange[C];
+    return changed && a.range[3 - C] == b.range[3 - C] && a.autoRange[3 - C] == b.autoRange[3 - C];
+}
+bool decibelOf1(const kv::DeviceRecord& b, const kv::DeviceRecord& a)
+{
+    kv::DeviceRecord expected = b;
+    expected.spectrumDecibel[1] ^= 1;
+    return a == expected;
+}
+
 TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
 {
     struct Case {
         int16_t device, layout, channelMode;
         int area;
-        Calls expected;
+        const char* popup; // a text the menu behind the area draws; nullptr: no menu of its own here
+        Changed changed;   // the user takes a neighbouring item (Down or Up, Enter): what must change; nullptr:
+                           // the user leaves with Esc and nothing changes
+        Calls expected;    // the entry points reached, the redraws after the menu included
     } cases[] = {
-        {1, 2, 2, 3, {"chooseUnit 2", "updateLabels"}},
-        {3, 2, 1, 3, {"chooseUnit 1", "updateLabels", "refreshReadouts 79"}},
-        {4, 2, 1, 4, {"chooseUnit 2", "updateLabels", "drawMeterHeadings"}},
-        {4, 2, 1, 7, {"chooseUnit 5", "updateLabels", "drawMeterHeadings"}},
-        {1, 2, 1, 7, {}},
-        {1, 2, 6, 27, {"chooseUnit 1", "updateLabels"}},
-        {2, 2, 3, 10, {"chooseInputRange 2", "updateLabels", "refreshReadouts 79"}},
-        {1, 2, 6, 9, {"chooseInputRange 2", "updateLabels", "refreshReadouts 79"}},
-        {1, 2, 6, 11, {"chooseInputRange 1", "updateLabels"}},
-        {2, 2, 1, 11, {"chooseTimeBase"}},
-        {5, 1, 1, 12, {"selectSettings"}},
-        {5, 2, 1, 13, {"chooseChannelMode 0"}},
-        {4, 2, 1, 16, {"chooseMeasureType 3", "refreshMeter", "drawMeterHeadings"}},
-        {4, 2, 1, 21, {"chooseDisplayFunction 2", "refreshMeter", "drawMeterHeadings"}},
-        {2, 2, 1, 16, {}},
+        {1, 2, 2, 3, "UNIT", unitOf<2>, {"updateLabels"}},
+        {3, 2, 1, 3, nullptr, decibelOf1, {"updateLabels", "refreshReadouts 79"}}, // dB and linear, no menu
+        {4, 2, 1, 4, "UNIT", unitOf<2>, {"updateLabels", "drawMeterHeadings"}},
+        {4, 2, 1, 7, "UNIT", unitOf<5>, {"updateLabels", "drawMeterHeadings"}},
+        {4, 2, 1, 7, "UNIT", nullptr, {"updateLabels", "drawMeterHeadings"}},
+        {1, 2, 1, 7, nullptr, nullptr, {}},
+        {1, 2, 6, 27, "UNIT", unitOf<1>, {"updateLabels"}},
+        {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {"updateLabels", "refreshReadouts 79"}},
+        {1, 2, 6, 9, "VOLTS/DIV", rangeOf<2>, {"updateLabels", "refreshReadouts 79"}},
+        {1, 2, 6, 11, "VOLTS/DIV", rangeOf<1>, {"updateLabels"}},
+        {1, 2, 6, 11, "VOLTS/DIV", nullptr, {"updateLabels"}},
+        {2, 2, 1, 11, "TIME/DIV", nullptr, {}},
+        {5, 1, 1, 12, nullptr, nullptr, {"selectSettings"}},
+        {5, 2, 1, 13, nullptr, nullptr, {"chooseChannelMode 0"}},
+        {4, 2, 1, 16, "MEASURING", nullptr, {"refreshMeter", "drawMeterHeadings"}},
+        {4, 2, 1, 21, "DISPLAY", nullptr, {"refreshMeter", "drawMeterHeadings"}},
+        {2, 2, 1, 16, nullptr, nullptr, {}},
     };
     for (const Case& c : cases) {
-        show(c.device, c.layout).channelMode = c.channelMode;
+        SCOPED_TRACE("device " + std::to_string(c.device) + " area " + std::to_string(c.area));
+        kv::DeviceRecord& r = show(c.device, c.layout);
+        r.channelMode = c.channelMode;
+        const kv::DeviceRecord before = r;
         clearLog();
+        if (c.popup && c.changed) {
+            // A range list opens on AUTO, its last entry, so the user goes up from there.
+            thenType(0, std::string_view(c.popup) == "UNIT" ? 0x50 : 0x48);
+            thenType(13, 0x1C);
+        } else if (c.popup) {
+            thenType(27, 0x01);
+        }
         kv::runMouseArea(c.area);
+        EXPECT_TRUE(following.empty()) << "the menu took the keys typed";
+        following.clear();
+        if (c.popup) EXPECT_TRUE(drewContaining(c.popup)) << c.popup;
+        if (c.changed)
+            EXPECT_TRUE(c.changed(before, r)) << "the field of the area's channel or display changed";
+        else
+            EXPECT_TRUE(r == before) << "Esc leaves the record";
         // The trace refresh of SPECTRUM and the pending meter refresh are what refreshDeviceDisplay does.
         Calls seen;
         for (const std::string& call : calls)
             if (call != "toggleCrosshair" && call != "refreshCursorReadouts") seen.push_back(call);
-        EXPECT_EQ(seen, c.expected) << "device " << c.device << " area " << c.area;
+        EXPECT_EQ(seen, c.expected);
     }
     // Area 12 of the advanced layout is the device menu.
     show(2);
