@@ -92,7 +92,9 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
                 EXPECT_TRUE(r == before) << "Esc leaves the record";
                 break;
             }
-            if (effect.kind != KeyEffect::Popup) EXPECT_TRUE(following.empty());
+            if (effect.kind != KeyEffect::Popup) {
+                EXPECT_TRUE(following.empty());
+            }
             EXPECT_EQ(kv::shared.selectedItem, key) << "the selection is the key run";
             EXPECT_EQ(kv::keyPanel.savedItem, key);
             // ONE SHOT in LIVE, HOLD, SPECTRUM and VOLT is a request the main loop serves; so is the start or

@@ -151,11 +151,14 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
         kv::runMouseArea(c.area);
         EXPECT_TRUE(following.empty()) << "the menu took the keys typed";
         following.clear();
-        if (c.popup) EXPECT_TRUE(drewContaining(c.popup)) << c.popup;
-        if (c.changed)
+        if (c.popup) {
+            EXPECT_TRUE(drewContaining(c.popup)) << c.popup;
+        }
+        if (c.changed) {
             EXPECT_TRUE(c.changed(before, r)) << "the field of the area's channel or display changed";
-        else
+        } else {
             EXPECT_TRUE(r == before) << "Esc leaves the record";
+        }
         // The trace refresh of SPECTRUM and the pending meter refresh are what refreshDeviceDisplay does.
         Calls seen;
         for (const std::string& call : calls)
