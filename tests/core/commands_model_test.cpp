@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,62 @@ TEST_F(CommandsOnTheModel, DcLevelEnteredInTheChannelMenuShiftsTheTrace)
     EXPECT_NEAR(r.dcLevel[1], 0.5, 1e-9);
     kv::acquireLive();
     EXPECT_NEAR(meanOf(liveSamples(1, 0, 400)), 2048, kStep);
+}
+
+// Which way the record passes through the trigger level at position 0: +1 rising, -1 falling.
+int edgeAtTrigger(int channel)
+{
+    const std::vector<double> around = liveSamples(channel, -6, 6);
+    return around.back() > around.front() ? 1 : -1;
+}
+
+TEST_F(CommandsOnTheModel, SlopeTakesTheTriggerPointToTheOtherEdge)
+{
+    model->setSource(0, sine(1000, 1.0));
+    kv::DeviceRecord& r = liveChannel1(7, 9);
+    r.slopeBoth = 0;
+    r.slopePositive = 1;
+    kv::acquireLive();
+    EXPECT_EQ(edgeAtTrigger(1), 1);
+    EXPECT_NEAR(liveSamples(1, 0, 0)[0], 2048, 2 * kStep);
+    kv::toggleSlope();
+    ASSERT_EQ(r.slopePositive, 0);
+    kv::acquireLive();
+    EXPECT_EQ(edgeAtTrigger(1), -1) << "SLOPE - triggers on the falling edge";
+    EXPECT_NEAR(liveSamples(1, 0, 0)[0], 2048, 2 * kStep);
+}
+
+TEST_F(CommandsOnTheModel, TriggerSourceTakesTheTriggerPointToTheOtherChannel)
+{
+    // Two sines of different frequency: only the channel the trigger watches crosses its level at 0.
+    model->setSource(0, sine(1000, 1.0));
+    model->setSource(1, sine(730, 1.0));
+    kv::DeviceRecord& r = liveChannel1(7, 9);
+    r.channelMode = 3; // CHOP: both channels acquired
+    r.range[2] = 7;
+    r.autoRange[2] = 0;
+    r.couplingAc[2] = 0;
+    r.slopeBoth = 0;
+    r.slopePositive = 1;
+    const auto crossingOffsetAtZero = [](int channel) {
+        // distance of position 0 from the channel's nearest rising crossing of the centre, in samples
+        const std::vector<double> v = liveSamples(channel, -500, 505);
+        double best = 1e9;
+        for (double x : modeltest::risingCrossings(v, 2048)) best = std::min(best, std::abs(x - 500));
+        return best;
+    };
+    kv::acquireLive();
+    EXPECT_LE(crossingOffsetAtZero(1), 1.0) << "TRIG CH1";
+
+    // TRIGSOURCE: one down from TRIG CH1 in the popup is TRIG CH2.
+    pressExtended(0x50);
+    press(13);
+    kv::chooseTriggerSource(r);
+    EXPECT_TRUE(keys.empty());
+    ASSERT_EQ(r.triggerSource, 2);
+    kv::acquireLive();
+    EXPECT_LE(crossingOffsetAtZero(2), 1.0) << "TRIG CH2";
+    EXPECT_GT(crossingOffsetAtZero(1), 3.0) << "channel 1 no longer decides where the record starts";
 }
 
 } // namespace
