@@ -12,6 +12,7 @@
 #include "core/main_loop.h"
 #include "core/scope_commands.h"
 #include "display/graphics_setup.h"
+#include "display/trace_render.h"
 #include "instrument/model_bench.h"
 
 namespace {
@@ -195,6 +196,33 @@ TEST_F(CommandsOnTheModel, TriggerSourceTakesTheTriggerPointToTheOtherChannel)
     kv::acquireLive();
     EXPECT_LE(crossingOffsetAtZero(2), 1.0) << "TRIG CH2";
     EXPECT_GT(crossingOffsetAtZero(1), 3.0) << "channel 1 no longer decides where the record starts";
+}
+
+TEST_F(CommandsOnTheModel, GainEnteredInTheChannelMenuScalesTheTraceOnTheScreen)
+{
+    model->setSource(0, sine(1000, 0.5));
+    kv::DeviceRecord& r = liveChannel1(7, 9); // 2 V: the sine spans a quarter of the graticule
+    const auto drawnSpan = [] {
+        const auto& ys = kv::traceState.traceY[0];
+        const auto [lo, hi] = std::minmax_element(ys.begin() + 1, ys.begin() + 500);
+        return *hi - *lo;
+    };
+    kv::acquireLive();
+    kv::refreshTraces();
+    const int before = drawnSpan();
+    // CH1 SET, GAIN, 2, leave.
+    for (int i = 0; i < 3; ++i) pressExtended(0x50);
+    press(13);
+    type("2");
+    press(13);
+    press(27);
+    kv::channelSettings(1);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_NEAR(r.gain[1], 2.0, 1e-9);
+    kv::acquireLive();
+    kv::refreshTraces();
+    EXPECT_NEAR(before, 64, 3) << "0.5 V of 2 V full scale is a quarter of 256 rows";
+    EXPECT_NEAR(drawnSpan(), 2 * before, 3);
 }
 
 } // namespace
