@@ -424,8 +424,8 @@ TEST_F(Channel2Inputs, EachInputReadsItsQuantityAgainstItsRangeTable)
         {"300 mA in 400 mA", 4, 3, current, 0.75},
     };
     for (auto c : cases) {
-        c.source.ohms = c.fraction * kv::kOhmRangeValues[size_t(c.range)];
-        c.source.amperes = c.fraction * kv::kCurrentRangeValues[size_t(c.range)];
+        if (c.mode == 3) c.source.ohms = c.fraction * kv::kOhmRangeValues.at(size_t(c.range));
+        if (c.mode == 4) c.source.amperes = c.fraction * kv::kCurrentRangeValues.at(size_t(c.range));
         v.ch2InputMode = c.mode;
         v.range[2] = c.range;
         model->setSource(1, c.source);
