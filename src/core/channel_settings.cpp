@@ -11,6 +11,7 @@
 #include "core/pending.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "display/scope_markers.h"
 #include "instrument/instrument_tables.h"

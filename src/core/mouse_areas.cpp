@@ -8,6 +8,7 @@
 #include "ui/key_panel.h"
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "display/screen_layout.h"
 

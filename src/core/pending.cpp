@@ -31,7 +31,6 @@ MeterPanelBounds meterPanelBounds()
     return {};
 }
 
-void updateLabels() { note("updateLabels"); }
 void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
 void crosshairKey(int code) { note("crosshairKey " + std::to_string(code)); }
 void drawMeterScreen() { note("drawMeterScreen"); }

@@ -32,7 +32,6 @@ struct MeterPanelBounds {
     int16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 MeterPanelBounds meterPanelBounds();
-void updateLabels();              // the channel labels of the current device (VOLT: its range headings)
 void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
 void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
 void drawMeterScreen();           // builds the VOLT meter panels for the record's displayCount

@@ -282,6 +282,19 @@ void computeSpectrumValues(const DeviceRecord& spectrum)
     }
 }
 
+void updateLabels()
+{
+    const DeviceRecord* record = currentRecordIfAny();
+    if (record == nullptr) return;
+    switch (DeviceKind(shared.currentDevice)) {
+    case DeviceKind::Live:
+    case DeviceKind::Hold:
+    case DeviceKind::Spectrum:
+    case DeviceKind::Trans: drawVerticalLabels(*record); return;
+    case DeviceKind::Volt: drawMeterHeadings(); return;
+    }
+}
+
 void drawHorizontalLabels()
 {
     const DeviceKind device = DeviceKind(shared.currentDevice);

@@ -44,6 +44,11 @@ ChannelLabels channelLabels(const DeviceRecord& record, int channel);
 // after changes of range, gain, position, units, coupling, channel mode or device.
 void drawVerticalLabels(const DeviceRecord& record);
 
+// The channel labels of the current device: drawVerticalLabels of its record for LIVE, HOLD, SPECTRUM and
+// TRANS, the range headings for VOLT; nothing before the records exist. Called by the channel settings,
+// the mouse areas, the device switch, the scope commands and the key dispatch after a scale change.
+void updateLabels();
+
 // Fills labelState.horizontal for a time axis (LIVE, HOLD, TRANS): time base index, magnification,
 // window start (clamped here), display position in quarter screens and channel mode. Also used by the
 // print header.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "display/axis_labels.h"
+#include "support/screen_effects.h"
 
 namespace {
 
@@ -259,21 +261,27 @@ TEST(ChannelSettings, RedrawsAfterTheMenuByDevice)
         uint8_t frozen;
         std::vector<std::string> calls;
     } cases[] = {
-        {"LIVE running: the next pass redraws", 1, 0, {"refreshReadouts 79", "updateLabels"}},
+        {"LIVE running: the next pass redraws", 1, 0, {"refreshReadouts 79"}},
         // A trace refresh takes the crosshair off and puts it back.
-        {"LIVE frozen", 1, 1, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
-        {"HOLD", 2, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
-        {"TRANS", 5, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
-        {"SPECTRUM without a scale change", 3, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79", "updateLabels"}},
-        {"VOLT", 4, 0, {"forceRangeHeadings", "refreshMeter", "refreshMeter", "drawMeterHeadings", "updateLabels"}},
+        {"LIVE frozen", 1, 1, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
+        {"HOLD", 2, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
+        {"TRANS", 5, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
+        {"SPECTRUM without a scale change", 3, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
+        // VOLT's labels are its range headings.
+        {"VOLT", 4, 0, {"forceRangeHeadings", "refreshMeter", "refreshMeter", "drawMeterHeadings", "drawMeterHeadings"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CommandScreen s;
         kv::DeviceRecord& r = s.device(c.device);
         r.frozen = c.frozen;
+        // Nothing drawn yet: the labels the menu leaves behind show on the screen.
+        kv::resetLabelState();
         s.drive({esc}, [] { kv::channelSettings(2); });
         EXPECT_EQ(s.calls, c.calls);
+        bool heading = false;
+        for (const std::string& t : s.texts) heading = heading || isUnitHeading(t, r.unitText[1].text());
+        EXPECT_EQ(heading, c.device != 4) << "the vertical labels of the scope devices";
     }
 }
 
@@ -388,7 +396,8 @@ TEST(DisplaysMenu, RebuildsTheMeterOnlyWhenTheCountChanged)
         EXPECT_EQ(r.displayCount, c.count);
         std::vector<std::string> expected;
         if (c.rebuilt) expected = {"drawMeterScreen", "forgetSegments"};
-        for (const char* call : {"refreshMeter", "updateLabels", "drawMeterHeadings"}) expected.push_back(call);
+        // VOLT's labels are its range headings, drawn after the meter step and again for the menu.
+        for (const char* call : {"refreshMeter", "drawMeterHeadings", "drawMeterHeadings"}) expected.push_back(call);
         EXPECT_EQ(s.calls, expected);
         EXPECT_TRUE(s.drew("MEASURE   ")) << "the state labels";
         EXPECT_TRUE(s.drew("MISCELLANEOUS"));

@@ -73,7 +73,8 @@ TEST_F(DeviceSwitchTest, ChoosingAnotherDeviceBuildsItsScreenAndResetsTheTransRe
         EXPECT_EQ(kv::transSamples(c)[7500], 2048);
         EXPECT_EQ(kv::transSamples(c)[7501], 100) << "only -7500 … 7500";
     }
-    EXPECT_EQ(calls, (Calls{"toggleCrosshair", "drawMeterScreen", "forceRangeHeadings", "updateLabels",
+    // VOLT's labels are its range headings, hence drawMeterHeadings twice.
+    EXPECT_EQ(calls, (Calls{"toggleCrosshair", "drawMeterScreen", "forceRangeHeadings", "drawMeterHeadings",
                             "drawMeterHeadings", "forgetSegments", "refreshMeter"}))
         << "LIVE's crosshair goes, then the meter screen is built";
     EXPECT_TRUE(drew("DISPLAYS  "));
@@ -81,17 +82,18 @@ TEST_F(DeviceSwitchTest, ChoosingAnotherDeviceBuildsItsScreenAndResetsTheTransRe
 
 TEST_F(DeviceSwitchTest, GraticuleAndPanelAreRedrawnOnlyWhenTheScreenNeedsThem)
 {
-    // Marks on free places of the trace area and of the panel band show what was cleared.
+    // Marks on free places of the trace area (between two rows of the channel labels, which each switch
+    // writes) and of the panel band show what was cleared.
     const int maxY = pc::getMaxY();
     const auto mark = [] {
-        pc::putPixel(635, 150, 15);
+        pc::putPixel(635, 164, 15);
         pc::putPixel(636, pc::getMaxY() - 45, 15);
     };
     show(1);
     mark();
     kv::shared.currentDevice = 2;
     kv::switchDevice(false, false);
-    EXPECT_EQ(pc::getPixel(635, 150), 15) << "LIVE to HOLD keeps the graticule";
+    EXPECT_EQ(pc::getPixel(635, 164), 15) << "LIVE to HOLD keeps the graticule";
     EXPECT_EQ(pc::getPixel(636, maxY - 45), 15) << "and the panel of the same layout";
     EXPECT_TRUE(drew("AUTO DISK ") || drew("NO DISK   ")) << "only its labels are rewritten";
     // The other layout, or a forced panel, draws the panel again.
@@ -104,13 +106,13 @@ TEST_F(DeviceSwitchTest, GraticuleAndPanelAreRedrawnOnlyWhenTheScreenNeedsThem)
     kv::recordOf(kv::DeviceKind::Hold).menuLayout = 1;
     kv::switchDevice(true, false);
     EXPECT_NE(pc::getPixel(636, maxY - 45), 15) << "forcePanel";
-    EXPECT_EQ(pc::getPixel(635, 150), 15);
+    EXPECT_EQ(pc::getPixel(635, 164), 15);
     // From VOLT the graticule and the whole panel come back.
     show(4);
     mark();
     kv::shared.currentDevice = 1;
     kv::switchDevice(false, false);
-    EXPECT_NE(pc::getPixel(635, 150), 15);
+    EXPECT_NE(pc::getPixel(635, 164), 15);
     EXPECT_NE(pc::getPixel(636, maxY - 45), 15) << "VOLT shows no trace-device panel, so it is drawn whole";
 }
 

@@ -14,11 +14,13 @@
 #include "core/pending.h"
 #include "core/program_memory.h"
 #include "core/record_access.h"
+#include "display/axis_labels.h"
 #include "display/graphics_setup.h"
 #include "instrument/instrument_tables.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "support/program_machine.h"
+#include "support/screen_effects.h"
 #include "ui/input.h"
 
 namespace kvtest {
@@ -115,6 +117,17 @@ struct DispatchFixture : ::testing::Test {
     {
         for (const DrawnText& t : texts)
             if (t.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Whether the vertical labels of a record were written: the unit heading of one of its channels.
+    bool drewVerticalLabels(const kv::DeviceRecord& r) const
+    {
+        for (int channel = 1; channel <= 2; ++channel) {
+            std::string unit = kv::channelLabels(r, channel).unit;
+            if (unit == "KO") unit = "KOhm";
+            for (const DrawnText& t : texts)
+                if (isUnitHeading(t.text, unit)) return true;
+        }
         return false;
     }
     pc::Frame frame()

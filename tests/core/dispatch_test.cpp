@@ -26,12 +26,14 @@ struct KeyEffect {
     enum Kind { Reaches, Freeze, Slope, AutoDisk, Popup } kind = Reaches;
     Calls calls;              // Reaches: the entry points reached, in order
     const char* title = "";   // Popup: a text the popup draws
+    bool labels = false;      // Reaches: the vertical labels are written again
 };
-KeyEffect reaches(Calls c) { return {KeyEffect::Reaches, std::move(c), ""}; }
-KeyEffect popup(const char* title) { return {KeyEffect::Popup, {}, title}; }
-const KeyEffect kFreeze{KeyEffect::Freeze, {}, ""};
-const KeyEffect kSlope{KeyEffect::Slope, {}, ""};
-const KeyEffect kAutoDisk{KeyEffect::AutoDisk, {}, ""};
+KeyEffect reaches(Calls c) { return {KeyEffect::Reaches, std::move(c), "", false}; }
+KeyEffect reachesWithLabels(Calls c) { return {KeyEffect::Reaches, std::move(c), "", true}; }
+KeyEffect popup(const char* title) { return {KeyEffect::Popup, {}, title, false}; }
+const KeyEffect kFreeze{KeyEffect::Freeze, {}, "", false};
+const KeyEffect kSlope{KeyEffect::Slope, {}, "", false};
+const KeyEffect kAutoDisk{KeyEffect::AutoDisk, {}, "", false};
 
 TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
 {
@@ -53,7 +55,7 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
               reaches({"editPrintComment"}), reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
               reaches({"settingsMenu "})}}},
-        {3, {{kFreeze, reaches({"refreshCursorReadouts", "updateLabels"}), reaches({"chooseChannelMode 0"}),
+        {3, {{kFreeze, reachesWithLabels({"refreshCursorReadouts"}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
               popup("FREQ-MAG."), reaches({"fftOptions"}), reaches({"toggleFrequencyAxis"}),
               reaches({"distortion"}), reaches({"holdToFft"}), reaches({"printMenu"}), reaches({"editPrintComment"}),
@@ -79,9 +81,13 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
             kv::shared.startRequested = false;
             const kv::DeviceRecord before = r;
             if (effect.kind == KeyEffect::Popup) thenType(27, 0x01);
+            kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
             const Calls c = pressEnterOn(key);
             switch (effect.kind) {
-            case KeyEffect::Reaches: EXPECT_EQ(c, effect.calls); break;
+            case KeyEffect::Reaches:
+                EXPECT_EQ(c, effect.calls);
+                EXPECT_EQ(drewVerticalLabels(r), effect.labels);
+                break;
             case KeyEffect::Freeze: EXPECT_EQ(r.frozen, before.frozen ^ 1); break;
             case KeyEffect::Slope: EXPECT_EQ(r.slopePositive, before.slopePositive ^ 1); break;
             case KeyEffect::AutoDisk: EXPECT_EQ(r.autoDiskWriting, before.autoDiskWriting ^ 1); break;
@@ -194,7 +200,8 @@ TEST_F(DispatchTest, VoltDisplaysKeyCyclesTwoFourSixAndRebuildsTheMeter)
         const Calls c = pressEnterOn(4);
         EXPECT_EQ(r.displayCount, expected);
         EXPECT_TRUE(drew(labels[expected == 1 ? 2 : expected - 2])) << expected;
-        EXPECT_EQ(c, (Calls{"drawMeterScreen", "forgetSegments", "refreshMeter", "updateLabels", "drawMeterHeadings"}));
+        // VOLT's labels are its range headings, drawn after the meter step and again for the new meter.
+        EXPECT_EQ(c, (Calls{"drawMeterScreen", "forgetSegments", "refreshMeter", "drawMeterHeadings", "drawMeterHeadings"}));
     }
     // The keys VOLT has no command for in the simple layout.
     for (int key : {3, 5, 6, 7}) EXPECT_EQ(pressEnterOn(key), Calls{}) << key;
@@ -314,10 +321,11 @@ TEST_F(DispatchTest, VoltIgnoresTheCrosshairKeysButStillSetsCoupling)
     kv::DeviceRecord& r = record(4);
     r.couplingAc[1] = 0;
     r.couplingAc[2] = 1;
-    EXPECT_EQ(pressChar('A'), Calls{"updateLabels"});
+    // VOLT's labels are its range headings.
+    EXPECT_EQ(pressChar('A'), Calls{"drawMeterHeadings"});
     EXPECT_EQ(r.couplingAc[1], 1);
     EXPECT_EQ(r.couplingAc[2], 1);
-    EXPECT_EQ(pressChar('d', kShift), Calls{"updateLabels"});
+    EXPECT_EQ(pressChar('d', kShift), Calls{"drawMeterHeadings"});
     EXPECT_EQ(r.couplingAc[1], 1) << "Shift leaves channel 1";
     EXPECT_EQ(r.couplingAc[2], 0);
 }
@@ -325,14 +333,18 @@ TEST_F(DispatchTest, VoltIgnoresTheCrosshairKeysButStillSetsCoupling)
 TEST_F(DispatchTest, ATakesTheReadoutsBackToAbsoluteAndSetsAcCoupling)
 {
     show(1).couplingAc[1] = 0;
-    EXPECT_EQ(pressChar('A'), (Calls{"crosshairKey 71", "updateLabels"}));
+    kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
+    EXPECT_EQ(pressChar('A'), (Calls{"crosshairKey 71"}));
     EXPECT_EQ(record(1).couplingAc[1], 1);
+    EXPECT_TRUE(drewVerticalLabels(record(1))) << "the coupling changed";
     EXPECT_EQ(pressChar('r'), Calls{"crosshairKey 114"});
     EXPECT_EQ(pressChar('R'), Calls{"crosshairKey 82"});
     // The simple layout has no coupling keys.
     show(1, 1).couplingAc[1] = 0;
+    kv::resetLabelState();
     EXPECT_EQ(pressChar('a'), Calls{"crosshairKey 71"});
     EXPECT_EQ(record(1).couplingAc[1], 0);
+    EXPECT_FALSE(drewVerticalLabels(record(1))) << "no coupling change";
     record(1).couplingAc[1] = 1;
     EXPECT_EQ(pressChar('D'), Calls{});
     EXPECT_EQ(record(1).couplingAc[1], 1);
@@ -356,7 +368,8 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
         int16_t range1, range2;
     } steps[] = {{kF5, 6, 5}, {kF6, 5, 5}, {kF7, 5, 6}, {kF8, 5, 5}};
     for (const auto& step : steps) {
-        EXPECT_EQ(pressExtended(step.key), Calls{"updateLabels"}) << int(step.key);
+        EXPECT_EQ(pressExtended(step.key), Calls{}) << int(step.key);
+        EXPECT_TRUE(drewVerticalLabels(r)) << "the stepped range shows beside the graticule " << int(step.key);
         EXPECT_EQ(r.range[1], step.range1) << int(step.key);
         EXPECT_EQ(r.range[2], step.range2) << int(step.key);
     }

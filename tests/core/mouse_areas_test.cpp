@@ -77,11 +77,14 @@ TEST_F(MouseAreasTest, CouplingAreasInvertTheChannelTheModeShowsThere)
         r.couplingAc[1] = 0;
         r.couplingAc[2] = 0;
         clearLog();
+        kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
         EXPECT_EQ(kv::runMouseArea(c.area), c.channel != 0);
         for (int ch = 1; ch <= 2; ++ch)
             EXPECT_EQ(r.couplingAc[ch], ch == c.channel ? 1 : 0)
                 << "device " << c.device << " mode " << c.channelMode << " area " << c.area << " channel " << ch;
-        EXPECT_EQ(calls, c.channel ? Calls{"updateLabels"} : Calls{});
+        // VOLT's labels are its range headings; the scope devices write the changed coupling beside the graticule.
+        EXPECT_EQ(calls, c.channel && c.device == 4 ? Calls{"drawMeterHeadings"} : Calls{});
+        EXPECT_EQ(drewVerticalLabels(r), c.channel != 0 && c.device != 4) << "device " << c.device << " area " << c.area;
     }
 }
 
@@ -116,24 +119,25 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
         Changed changed;   // the user takes a neighbouring item (Down or Up, Enter): what must change; nullptr:
                            // the user leaves with Esc and nothing changes
         Calls expected;    // the entry points reached, the redraws after the menu included
+        bool labels;       // the vertical labels are drawn again after the area's action
     } cases[] = {
-        {1, 2, 2, 3, "UNIT", unitOf<2>, {"updateLabels"}},
-        {3, 2, 1, 3, nullptr, decibelOf1, {"updateLabels", "refreshReadouts 79"}}, // dB and linear, no menu
-        {4, 2, 1, 4, "UNIT", unitOf<2>, {"updateLabels", "drawMeterHeadings"}},
-        {4, 2, 1, 7, "UNIT", unitOf<5>, {"updateLabels", "drawMeterHeadings"}},
-        {4, 2, 1, 7, "UNIT", nullptr, {"updateLabels", "drawMeterHeadings"}},
-        {1, 2, 1, 7, nullptr, nullptr, {}},
-        {1, 2, 6, 27, "UNIT", unitOf<1>, {"updateLabels"}},
-        {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {"updateLabels", "refreshReadouts 79"}},
-        {1, 2, 6, 9, "VOLTS/DIV", rangeOf<2>, {"updateLabels", "refreshReadouts 79"}},
-        {1, 2, 6, 11, "VOLTS/DIV", rangeOf<1>, {"updateLabels"}},
-        {1, 2, 6, 11, "VOLTS/DIV", nullptr, {"updateLabels"}},
-        {2, 2, 1, 11, "TIME/DIV", nullptr, {}},
-        {5, 1, 1, 12, nullptr, nullptr, {"selectSettings"}},
-        {5, 2, 1, 13, nullptr, nullptr, {"chooseChannelMode 0"}},
-        {4, 2, 1, 16, "MEASURING", nullptr, {"refreshMeter", "drawMeterHeadings"}},
-        {4, 2, 1, 21, "DISPLAY", nullptr, {"refreshMeter", "drawMeterHeadings"}},
-        {2, 2, 1, 16, nullptr, nullptr, {}},
+        {1, 2, 2, 3, "UNIT", unitOf<2>, {}, true},
+        {3, 2, 1, 3, nullptr, decibelOf1, {"refreshReadouts 79"}, true}, // dB and linear, no menu
+        {4, 2, 1, 4, "UNIT", unitOf<2>, {"drawMeterHeadings", "drawMeterHeadings"}, false},
+        {4, 2, 1, 7, "UNIT", unitOf<5>, {"drawMeterHeadings", "drawMeterHeadings"}, false},
+        {4, 2, 1, 7, "UNIT", nullptr, {"drawMeterHeadings", "drawMeterHeadings"}, false},
+        {1, 2, 1, 7, nullptr, nullptr, {}, false},
+        {1, 2, 6, 27, "UNIT", unitOf<1>, {}, true},
+        {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {"refreshReadouts 79"}, true},
+        {1, 2, 6, 9, "VOLTS/DIV", rangeOf<2>, {"refreshReadouts 79"}, true},
+        {1, 2, 6, 11, "VOLTS/DIV", rangeOf<1>, {}, true},
+        {1, 2, 6, 11, "VOLTS/DIV", nullptr, {}, true},
+        {2, 2, 1, 11, "TIME/DIV", nullptr, {}, false},
+        {5, 1, 1, 12, nullptr, nullptr, {"selectSettings"}, false},
+        {5, 2, 1, 13, nullptr, nullptr, {"chooseChannelMode 0"}, false},
+        {4, 2, 1, 16, "MEASURING", nullptr, {"refreshMeter", "drawMeterHeadings"}, false},
+        {4, 2, 1, 21, "DISPLAY", nullptr, {"refreshMeter", "drawMeterHeadings"}, false},
+        {2, 2, 1, 16, nullptr, nullptr, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("device " + std::to_string(c.device) + " area " + std::to_string(c.area));
@@ -141,6 +145,7 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
         r.channelMode = c.channelMode;
         const kv::DeviceRecord before = r;
         clearLog();
+        kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
         if (c.popup && c.changed) {
             // A range list opens on AUTO, its last entry, so the user goes up from there.
             thenType(0, std::string_view(c.popup) == "UNIT" ? 0x50 : 0x48);
@@ -164,6 +169,7 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
         for (const std::string& call : calls)
             if (call != "toggleCrosshair" && call != "refreshCursorReadouts") seen.push_back(call);
         EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(drewVerticalLabels(r), c.labels);
     }
     // Area 12 of the advanced layout is the device menu.
     show(2);

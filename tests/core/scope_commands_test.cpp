@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "display/axis_labels.h"
+#include "support/screen_effects.h"
 #include "support/answering_instrument.h"
 #include "ui/input.h"
 
@@ -81,12 +83,20 @@ TEST(StepRange, TheChannelModeDecidesWhichChannelEachKeyPairSteps)
         r.range[1] = c.range1;
         r.range[2] = c.range2;
         r.autoRange[1] = r.autoRange[2] = 1;
+        kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
         kv::stepRange(c.key);
         EXPECT_EQ(r.range[1], c.after1);
         EXPECT_EQ(r.range[2], c.after2);
         EXPECT_EQ(r.autoRange[1], c.auto1);
         EXPECT_EQ(r.autoRange[2], c.auto2);
-        EXPECT_EQ(s.calls, (std::vector<std::string>{"updateLabels"}));
+        EXPECT_EQ(s.calls, (std::vector<std::string>{}));
+        bool heading = false;
+        for (int channel = 1; channel <= 2; ++channel) {
+            std::string unit = kv::channelLabels(r, channel).unit;
+            if (unit == "KO") unit = "KOhm";
+            for (const std::string& t : s.texts) heading = heading || kvtest::isUnitHeading(t, unit);
+        }
+        EXPECT_TRUE(heading) << "the vertical labels are written";
     }
 }
 

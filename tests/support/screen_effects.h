@@ -41,4 +41,13 @@ inline void logTraceRefresh(pc::Machine& machine, std::vector<std::string>& log)
     if (drawn) log.emplace_back("refreshTraces");
 }
 
+// Whether a drawn text is the unit heading that the vertical labels write above a channel's column: a
+// prefix (blank or 'm') and the unit text filled to five characters, e.g. "mV    ".
+inline bool isUnitHeading(std::string_view text, std::string_view unit)
+{
+    std::string padded(unit);
+    padded.resize(5, ' ');
+    return text.size() == 6 && (text[0] == ' ' || text[0] == 'm') && text.substr(1) == padded;
+}
+
 } // namespace kvtest
