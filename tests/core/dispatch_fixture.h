@@ -123,8 +123,7 @@ struct DispatchFixture : ::testing::Test {
     bool drewVerticalLabels(const kv::DeviceRecord& r) const
     {
         for (int channel = 1; channel <= 2; ++channel) {
-            const kv::ChannelLabels labels = kv::channelLabels(r, channel);
-            const std::string unit = labels.unit.compare("KO") == 0 ? std::string("KOhm") : labels.unit;
+            const std::string unit = kvtest::headingUnit(r, channel);
             for (const DrawnText& t : texts)
                 if (isUnitHeading(t.text, unit)) return true;
         }

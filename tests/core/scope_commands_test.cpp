@@ -92,8 +92,7 @@ TEST(StepRange, TheChannelModeDecidesWhichChannelEachKeyPairSteps)
         EXPECT_EQ(s.calls, (std::vector<std::string>{}));
         bool heading = false;
         for (int channel = 1; channel <= 2; ++channel) {
-            std::string unit = kv::channelLabels(r, channel).unit;
-            if (unit == "KO") unit = "KOhm";
+            const std::string unit = kvtest::headingUnit(r, channel);
             for (const std::string& t : s.texts) heading = heading || kvtest::isUnitHeading(t, unit);
         }
         EXPECT_TRUE(heading) << "the vertical labels are written";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/record_access.h"
+#include "display/axis_labels.h"
 #include "display/screen_layout.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -48,6 +49,14 @@ inline bool isUnitHeading(std::string_view text, std::string_view unit)
     std::string padded(unit);
     padded.resize(5, ' ');
     return text.size() == 6 && (text[0] == ' ' || text[0] == 'm') && text.substr(1) == padded;
+}
+
+// The unit a channel's heading shows for a record: the label's unit, with kilo-ohm written out.
+inline std::string headingUnit(const kv::DeviceRecord& r, int channel)
+{
+    const kv::ChannelLabels labels = kv::channelLabels(r, channel);
+    const std::string_view unit = labels.unit;
+    return std::string(unit == "KO" ? std::string_view("KOhm") : unit);
 }
 
 } // namespace kvtest
