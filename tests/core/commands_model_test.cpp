@@ -26,6 +26,8 @@ struct CommandsOnTheModel : modeltest::ModelBench {
         ModelBench::SetUp();
         // The commands redraw labels and traces.
         kv::initGraphics();
+        // Every test opens the channel menu on its first item.
+        kv::channelMenus = {};
         // A user typing one key whenever the program has taken the last one.
         pc.host.onPump = [this] {
             if (keys.empty() || pc.machine.keyboard.pending() != 0 || ++pumps % 16 != 0) return;
