@@ -37,6 +37,7 @@ void drawMeterScreen() { note("drawMeterScreen"); }
 void forceRangeHeadings() { note("forceRangeHeadings"); }
 void forgetSegments() { note("forgetSegments"); }
 void drawMeterHeadings() { note("drawMeterHeadings"); }
+void drawRangeHeadings() { note("drawRangeHeadings"); }
 
 void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 

@@ -38,6 +38,7 @@ void drawMeterScreen();           // builds the VOLT meter panels for the record
 void forceRangeHeadings();        // makes the next range-heading update redraw both channels
 void forgetSegments();            // marks every meter segment unlit without drawing
 void drawMeterHeadings();         // the headings (measurement, source, unit) of every meter display
+void drawRangeHeadings();         // the input range and coupling of each VOLT channel (the VOLT labels)
 
 // --- ui/ ---
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was

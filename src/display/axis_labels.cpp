@@ -291,7 +291,7 @@ void updateLabels()
     case DeviceKind::Hold:
     case DeviceKind::Spectrum:
     case DeviceKind::Trans: drawVerticalLabels(*record); return;
-    case DeviceKind::Volt: drawMeterHeadings(); return;
+    case DeviceKind::Volt: drawRangeHeadings(); return;
     }
 }
 

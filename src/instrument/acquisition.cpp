@@ -6,6 +6,7 @@
 
 #include "core/record_access.h"
 #include "core/shared_state.h"
+#include "display/axis_labels.h"
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "platform/machine.h"
@@ -167,6 +168,22 @@ std::unique_ptr<ScratchRecord> newScratch()
     return scratch;
 }
 
+// After auto-ranging, before the settings are built: when a range of a channel the mode shows moved away
+// from the range the shown record was taken with, the device's labels follow at once (the traces follow
+// with the refresh after the acquisition).
+void redrawOnRangeChange(DeviceKind kind, const DeviceRecord& r)
+{
+    const ShownChanges c = changesSinceShown(r);
+    bool changed = false;
+    switch (r.channelMode) {
+    case 1:
+    case 5: changed = c.range1; break;
+    case 2: changed = c.range2; break;
+    default: changed = c.range1 || c.range2; break;
+    }
+    if (changed && DeviceKind(shared.currentDevice) == kind) updateLabels();
+}
+
 // LIVE and HOLD: the same acquisition into their own buffers.
 template <class Dest>
 void acquireScope(DeviceKind kind, Dest& d1, Dest& d2)
@@ -174,6 +191,7 @@ void acquireScope(DeviceKind kind, Dest& d1, Dest& d2)
     DeviceRecord& r = recordOf(kind);
     auto scratch = newScratch();
     autoRangeStep(r);
+    redrawOnRangeChange(kind, r);
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     s.interleave = r.timeBase == 1 && (r.channelMode == 1 || r.channelMode == 5);
@@ -342,6 +360,7 @@ void acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
     DeviceRecord& r = recordOf(DeviceKind::Spectrum);
     auto scratch = newScratch();
     autoRangeStep(r);
+    redrawOnRangeChange(DeviceKind::Spectrum, r);
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     s.interleave = r.timeBase == 18 && (r.channelMode == 1 || r.channelMode == 5);
@@ -375,6 +394,7 @@ void voltStep(int pollKind)
             r.range[i] = clampRange(inputKindOf(r, i), r.range[i]);
         }
         if (r.range[i] != r.lastRange[i]) {
+            if (shared.currentDevice == int16_t(DeviceKind::Volt)) updateLabels();
             r.lastRange[i] = r.range[i];
             r.lastTimeBase = r.timeBase;
             stampMeasurement(r);

@@ -268,7 +268,7 @@ TEST(ChannelSettings, RedrawsAfterTheMenuByDevice)
         {"TRANS", 5, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
         {"SPECTRUM without a scale change", 3, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
         // VOLT's labels are its range headings.
-        {"VOLT", 4, 0, {"forceRangeHeadings", "refreshMeter", "refreshMeter", "drawMeterHeadings", "drawMeterHeadings"}},
+        {"VOLT", 4, 0, {"forceRangeHeadings", "refreshMeter", "refreshMeter", "drawMeterHeadings", "drawRangeHeadings"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,7 +397,7 @@ TEST(DisplaysMenu, RebuildsTheMeterOnlyWhenTheCountChanged)
         std::vector<std::string> expected;
         if (c.rebuilt) expected = {"drawMeterScreen", "forgetSegments"};
         // VOLT's labels are its range headings, drawn after the meter step and again for the menu.
-        for (const char* call : {"refreshMeter", "drawMeterHeadings", "drawMeterHeadings"}) expected.push_back(call);
+        for (const char* call : {"refreshMeter", "drawRangeHeadings", "drawMeterHeadings"}) expected.push_back(call);
         EXPECT_EQ(s.calls, expected);
         EXPECT_TRUE(s.drew("MEASURE   ")) << "the state labels";
         EXPECT_TRUE(s.drew("MISCELLANEOUS"));

@@ -92,7 +92,8 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
          {"runSpectrum", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "writeKeyLabel 10 F-AXIS LIN",
           "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
-        {"VOLT running", 4, 0, 2, false, 0, {"arm 1", "arm 2", "refreshMeter"}},
+        // The VOLT record has not been measured on its ranges yet: its range headings follow first.
+        {"VOLT running", 4, 0, 2, false, 0, {"drawRangeHeadings", "arm 1", "arm 2", "refreshMeter"}},
         {"VOLT frozen", 4, 1, 2, false, 0, {}},
         {"VOLT frozen, start", 4, 1, 2, true, 0,
          {"writeKeyLabel 2 MEASURE   ", "arm 1", "arm 2", "refreshMeter", "arm 1", "arm 2",

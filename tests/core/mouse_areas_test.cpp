@@ -83,7 +83,7 @@ TEST_F(MouseAreasTest, CouplingAreasInvertTheChannelTheModeShowsThere)
             EXPECT_EQ(r.couplingAc[ch], ch == c.channel ? 1 : 0)
                 << "device " << c.device << " mode " << c.channelMode << " area " << c.area << " channel " << ch;
         // VOLT's labels are its range headings; the scope devices write the changed coupling beside the graticule.
-        EXPECT_EQ(calls, c.channel && c.device == 4 ? Calls{"drawMeterHeadings"} : Calls{});
+        EXPECT_EQ(calls, c.channel && c.device == 4 ? Calls{"drawRangeHeadings"} : Calls{});
         EXPECT_EQ(drewVerticalLabels(r), c.channel != 0 && c.device != 4) << "device " << c.device << " area " << c.area;
     }
 }
@@ -123,9 +123,9 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
     } cases[] = {
         {1, 2, 2, 3, "UNIT", unitOf<2>, {}, true},
         {3, 2, 1, 3, nullptr, decibelOf1, {"refreshReadouts 79"}, true}, // dB and linear, no menu
-        {4, 2, 1, 4, "UNIT", unitOf<2>, {"drawMeterHeadings", "drawMeterHeadings"}, false},
-        {4, 2, 1, 7, "UNIT", unitOf<5>, {"drawMeterHeadings", "drawMeterHeadings"}, false},
-        {4, 2, 1, 7, "UNIT", nullptr, {"drawMeterHeadings", "drawMeterHeadings"}, false},
+        {4, 2, 1, 4, "UNIT", unitOf<2>, {"drawRangeHeadings", "drawMeterHeadings"}, false},
+        {4, 2, 1, 7, "UNIT", unitOf<5>, {"drawRangeHeadings", "drawMeterHeadings"}, false},
+        {4, 2, 1, 7, "UNIT", nullptr, {"drawRangeHeadings", "drawMeterHeadings"}, false},
         {1, 2, 1, 7, nullptr, nullptr, {}, false},
         {1, 2, 6, 27, "UNIT", unitOf<1>, {}, true},
         {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {"refreshReadouts 79"}, true},

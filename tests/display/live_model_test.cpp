@@ -71,6 +71,7 @@ TEST(LiveWithModel, TheGeneratorsSineInDivisionsOfTheRangeAndTimeBase)
         kv::acquireLive();
         kv::applyPalette();
         kv::drawGraticule();
+        kv::resetLabelState(); // the new range's labels went with the graticule: a fresh screen
         kv::drawVerticalLabels(r);
         kv::drawHorizontalLabels();
         kv::drawKeyPanel(r);
