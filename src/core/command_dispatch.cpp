@@ -12,6 +12,7 @@
 #include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "display/trace_render.h"
+#include "modes/spectrum.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"

@@ -7,6 +7,7 @@
 #include "core/command_line.h"
 #include "core/pending.h"
 #include "instrument/acquisition.h"
+#include "modes/spectrum.h"
 #include "core/shared_state.h"
 #include "display/graphics_setup.h"
 #include "display/trace_render.h"
@@ -157,6 +158,7 @@ void loadDefaults()
     shared.previousDevice = 0;
     shared.keypadToggle = true;
     resetDisplayGlobals();
+    resetSpectra();
 
     auto centreRow = int16_t(graticuleHeight() / 2);
     for (DeviceKind kind : {DeviceKind::Live, DeviceKind::Hold, DeviceKind::Spectrum, DeviceKind::Volt, DeviceKind::Trans}) {

@@ -5,6 +5,7 @@
 #include "core/panel_labels.h"
 #include "core/pending.h"
 #include "instrument/acquisition.h"
+#include "modes/spectrum.h"
 #include "display/display_refresh.h"
 #include "core/record_access.h"
 #include "core/scope_commands.h"
@@ -74,7 +75,7 @@ void spectrumStep(DeviceRecord& r)
     bool run = r.frozen ? shared.startRequested : noKeyWaiting();
     if (!run) return;
     shared.startRequested = false;
-    runSpectrum(1);
+    runSpectrum(kSpectrumMeasuring);
     updateStateLabels(r);
     r.shownFileName.assign("");
 }

@@ -42,7 +42,6 @@ void drawRangeHeadings() { note("drawRangeHeadings"); }
 void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 
 
-void runSpectrum(int) { note("runSpectrum"); }
 void transientStep() { note("transientStep"); }
 void mouseClick() { note("mouseClick"); }
 void stepSizeKey(int key) { note("stepSizeKey " + std::string(1, char(key))); }
@@ -50,9 +49,6 @@ void positionKey(int key) { note("positionKey " + std::string(1, char(key))); }
 void pagingKey(int key) { note("pagingKey " + std::to_string(key)); }
 void limitMarkerItem(int low, int high) { note("limitMarkerItem " + std::to_string(low) + " " + std::to_string(high)); }
 void chooseZoom() { note("chooseZoom"); }
-void fftOptions() { note("fftOptions"); }
-void toggleFrequencyAxis() { note("toggleFrequencyAxis"); }
-void holdToFft() { note("holdToFft"); }
 void distortion() { note("distortion"); }
 void acquireTo() { note("acquireTo"); }
 void chooseAcquireTime() { note("chooseAcquireTime"); }

@@ -10,6 +10,8 @@
 // The scope commands and channel settings have landed; callers that reach them through this file still do.
 #include "core/channel_settings.h"
 #include "core/scope_commands.h"
+// So has the spectrum analyser.
+#include "modes/spectrum.h"
 
 namespace kv {
 
@@ -44,7 +46,6 @@ void drawRangeHeadings();         // the input range and coupling of each VOLT c
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
 
 // --- modes/ ---
-void runSpectrum(int source);     // one spectrum measurement (1 measuring, 2 from the HOLD record)
 void transientStep();             // one turn of the transient recorder
 void mouseClick();                // hit test of a left press: markers, view bar, crosshair, then the mouse areas
 void stepSizeKey(int key);        // "+" and "-": vertical, horizontal and page steps
@@ -52,9 +53,6 @@ void positionKey(int key);        // keypad digits with the crosshair mode off: 
 void pagingKey(int key);          // Home, End, PgUp, PgDn: the view over a long record
 void limitMarkerItem(int low, int high); // keeps the selected marker item within low … high
 void chooseZoom();                // ZOOM
-void fftOptions();                // FFT OPTION
-void toggleFrequencyAxis();       // F-AXIS LOG/LIN
-void holdToFft();                 // HOLD->FFT
 void distortion();                // DISTORTION
 void acquireTo();                 // ACQUIRE TO of VOLT
 void chooseAcquireTime();         // TIME (acquire time) of VOLT

@@ -7,14 +7,14 @@
 
 namespace kv {
 
-SpectrumStore spectra;
+TraceSourceState traceSources;
 
 namespace {
 
 int16_t& scratch()
 {
-    spectra.scratch = 2048;
-    return spectra.scratch;
+    traceSources.scratch = 2048;
+    return traceSources.scratch;
 }
 
 int clampIndex(int i) { return i < 1 ? 1 : i > 18 ? 18 : i; }
@@ -26,9 +26,6 @@ int16_t& liveSample(int channel, int k)
     if (channel < 1 || channel > 2 || k < LiveRecord::kFirst || k > LiveRecord::kLast) return scratch();
     return acquisition.liveRecord[channel][k];
 }
-
-SpectrumArray& linearSpectrum(int channel) { return spectra.linear[channel == 2 ? 1 : 0]; }
-SpectrumArray& decibelSpectrum(int channel) { return spectra.decibel[channel == 2 ? 1 : 0]; }
 
 int16_t& referenceSample(int channel, int k)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/device_record.h"
+#include "modes/spectrum.h"
 
 namespace kv {
 
@@ -12,19 +13,13 @@ namespace kv {
 // value is the zero level 2048 (read) and writes go to a scratch cell.
 int16_t& liveSample(int channel, int k);
 
-// The spectrum of a channel (1, 2) as the spectrum analyser leaves it, entries 0 … 502: linear
-// magnitudes (0 = nothing, 4095 a full-scale sine) and the decibel form of the same bins.
-using SpectrumArray = std::array<int16_t, 503>;
-SpectrumArray& linearSpectrum(int channel);
-SpectrumArray& decibelSpectrum(int channel);
+// The spectra of the channels come from the spectrum analyser: linearSpectrum and decibelSpectrum,
+// entries 0 … 502 (linear magnitudes, 0 = nothing, 4095 a full-scale sine, and their decibel form).
 
-// The spectra, kept here until the spectrum analyser that fills them takes them over.
-struct SpectrumStore {
-    std::array<SpectrumArray, 2> linear{};  // linear spectra of channel 1 and 2
-    std::array<SpectrumArray, 2> decibel{}; // decibel spectra of channel 1 and 2
-    int16_t scratch = 2048;                 // what an index outside a buffer reads (and where it writes)
+struct TraceSourceState {
+    int16_t scratch = 2048; // what an index outside a buffer reads (and where it writes)
 };
-extern SpectrumStore spectra;
+extern TraceSourceState traceSources;
 
 // Reference trace of a channel (1, 2), entries -506 … 505, kept in the two trace buffers of the channel
 // (the first for the negative entries, the second from 0 up). Filled by the data-file reader and the

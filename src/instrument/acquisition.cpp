@@ -355,7 +355,7 @@ void acquireLive() { acquireScope(DeviceKind::Live, acquisition.liveRecord[1], a
 
 void acquireHold() { acquireScope(DeviceKind::Hold, holdSamples(1), holdSamples(2)); }
 
-void acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
+bool acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
 {
     DeviceRecord& r = recordOf(DeviceKind::Spectrum);
     auto scratch = newScratch();
@@ -379,9 +379,10 @@ void acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
         s.range[2] = r.range[2];
         readRecord(s, *scratch);
         copyByMode(r, s, *scratch, kSpectrumReadLength, channel1, channel2);
-    } else {
-        clearRangeFlags(r);
+        return true;
     }
+    clearRangeFlags(r);
+    return false;
 }
 
 void voltStep(int pollKind)

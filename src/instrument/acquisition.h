@@ -70,8 +70,9 @@ void acquireLive();
 // Called by the main loop on a HOLD request: one acquisition into the HOLD sample records.
 void acquireHold();
 // Called by the spectrum analyser: one free-running record of 2 x 1024 samples at the frequency range's
-// rate into the two records handed in (positions as read).
-void acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2);
+// rate into the two records handed in (positions as read). False when a key ended the wait first: the
+// records are left as they were and the key stays in the keyboard buffer.
+bool acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2);
 // Called by the main loop while VOLT runs: ranges and measures both channels.
 void voltStep(int pollKind);
 // One triggered VOLT record of channel a (1, 2) at the centre frequency's rate into voltRecord[a].

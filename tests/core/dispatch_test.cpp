@@ -23,7 +23,7 @@ struct DispatchTest : kvtest::DispatchFixture {};
 // What a key of the advanced panel must do: reach a stand-in entry point (its calls), or, for a command
 // that is real, show its effect on the record or open its popup.
 struct KeyEffect {
-    enum Kind { Reaches, Freeze, Slope, AutoDisk, Popup } kind = Reaches;
+    enum Kind { Reaches, Freeze, Slope, AutoDisk, Popup, LogAxis } kind = Reaches;
     Calls calls;              // Reaches: the entry points reached, in order
     const char* title = "";   // Popup: a text the popup draws
     bool labels = false;      // Reaches: the vertical labels are written again
@@ -34,6 +34,7 @@ KeyEffect popup(const char* title) { return {KeyEffect::Popup, {}, title, false}
 const KeyEffect kFreeze{KeyEffect::Freeze, {}, "", false};
 const KeyEffect kSlope{KeyEffect::Slope, {}, "", false};
 const KeyEffect kAutoDisk{KeyEffect::AutoDisk, {}, "", false};
+const KeyEffect kLogAxis{KeyEffect::LogAxis, {}, "", false};
 
 TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
 {
@@ -57,8 +58,8 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
               reaches({"settingsMenu "})}}},
         {3, {{kFreeze, reachesWithLabels({"refreshCursorReadouts"}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
-              popup("FREQ-MAG."), reaches({"fftOptions"}), reaches({"toggleFrequencyAxis"}),
-              reaches({"distortion"}), reaches({"holdToFft"}), reaches({"printMenu"}), reaches({"editPrintComment"}),
+              popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, reaches({"distortion"}),
+              popup("FFT-HOLD POINT"), reaches({"printMenu"}), reaches({"editPrintComment"}),
               reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, reaches({"settingsMenu "})}}},
         {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
               reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, reaches({"acquireTo"}),
@@ -91,6 +92,11 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
             case KeyEffect::Freeze: EXPECT_EQ(r.frozen, before.frozen ^ 1); break;
             case KeyEffect::Slope: EXPECT_EQ(r.slopePositive, before.slopePositive ^ 1); break;
             case KeyEffect::AutoDisk: EXPECT_EQ(r.autoDiskWriting, before.autoDiskWriting ^ 1); break;
+            case KeyEffect::LogAxis:
+                EXPECT_EQ(r.spectrumLogAxis, before.spectrumLogAxis ^ 1);
+                EXPECT_EQ(r.magnification, 1);
+                r.spectrumLogAxis = before.spectrumLogAxis; // DISTORTION, the next key, needs the linear axis
+                break;
             case KeyEffect::Popup:
                 EXPECT_TRUE(following.empty()) << "the popup took the Esc";
                 following.clear();

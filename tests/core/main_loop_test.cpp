@@ -85,13 +85,18 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
         {"HOLD start, auto disk", 2, 0, 2, true, 1, {"enterFileName DATA_1"}},
+        // The analysis writes its status box low on the screen (logged here as labels of the keys below
+        // it); Esc during the transform freezes the running device before any spectrum is drawn.
         {"SPECTRUM running", 3, 0, 2, false, 0,
-         {"runSpectrum", "writeKeyLabel 1 LIVE      ", "writeKeyLabel 2           ", "writeKeyLabel 10 F-AXIS LIN",
-          "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
+         {"refreshCursorReadouts", "writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
+          "writeKeyLabel 2 CALCULATING SPECTRUM ", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ",
+          "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
-         {"runSpectrum", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ", "writeKeyLabel 10 F-AXIS LIN",
-          "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
+         {"refreshCursorReadouts", "writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
+          "writeKeyLabel 2 CALCULATING SPECTRUM ", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ",
+          "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION",
+          "refreshTraces"}},
         // The VOLT record has not been measured on its ranges yet: its range headings follow first.
         {"VOLT running", 4, 0, 2, false, 0, {"drawRangeHeadings", "arm 1", "arm 2", "refreshMeter"}},
         {"VOLT frozen", 4, 1, 2, false, 0, {}},
@@ -105,8 +110,11 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
     };
     instrument.sample = 0xC0; // a signal that fills range 12 without leaving it: no range moves
     // Automatic disk writing asks for a base name first; the user declines.
+    // A running spectrum analysis goes on until Esc: the user presses it while the instrument measures.
     extra = [this](std::string_view name) {
         if (name.starts_with("enterFileName")) pc.machine.keyboard.push({27, 0x01});
+        if (name == "arm" && kv::shared.currentDevice == 3 && !kv::currentRecord().frozen && pc.machine.keyboard.pending() == 0)
+            pc.machine.keyboard.push({27, 0x01});
     };
     for (const auto& c : cases) {
         kv::DeviceRecord& r = device(c.device);
@@ -116,6 +124,9 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         r.shownFileName.assign("OLD.DAT");
         kv::shared.startRequested = c.start;
         EXPECT_EQ(pass(), c.expected) << c.what;
+        if (c.device == 3) {
+            EXPECT_EQ(r.frozen, 1) << c.what << ": Esc freezes a running analysis";
+        }
         bool measured = !c.expected.empty() && !c.autoDisk;
         if (measured && c.device != 5 && c.device != 4) {
             EXPECT_TRUE(r.shownFileName.empty()) << c.what << ": a new record replaces the file on screen";
