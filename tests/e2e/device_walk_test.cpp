@@ -13,7 +13,9 @@ TEST(DeviceWalk, EveryDeviceShowsItsOwnScreenAndQuitEndsTheProgram)
 {
     std::string script = "wait 300 ms\nscreenshot $DIR/d1.png\n";
     for (int d = 2; d <= 5; ++d) {
-        // Esc opens the device menu on the device shown; one item down is the next device.
+        // Esc opens the device menu on the device shown; one item down is the next device. The running
+        // spectrum analysis takes the first Esc for itself: it stops and freezes the device.
+        if (d == 4) script += "key esc\nwait 50 ms\n";
         script += "key esc\nwait 50 ms\nkey down\nkey enter\nwait 200 ms\n";
         script += "screenshot $DIR/d" + std::to_string(d) + ".png\n";
     }
