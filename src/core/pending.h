@@ -10,8 +10,6 @@
 // The scope commands and channel settings have landed; callers that reach them through this file still do.
 #include "core/channel_settings.h"
 #include "core/scope_commands.h"
-// So has the spectrum analyser.
-#include "modes/spectrum.h"
 
 namespace kv {
 

@@ -13,9 +13,10 @@ namespace kv {
 // value is the zero level 2048 (read) and writes go to a scratch cell.
 int16_t& liveSample(int channel, int k);
 
-// The spectra of the channels come from the spectrum analyser: linearSpectrum and decibelSpectrum,
-// entries 0 … 502 (linear magnitudes, 0 = nothing, 4095 a full-scale sine, and their decibel form).
+// The spectra of the channels come from the spectrum analyser (modes/spectrum.h): linearSpectrum and
+// decibelSpectrum, entries 0 … 502.
 
+// The module's own cell for reads and writes outside the buffers.
 struct TraceSourceState {
     int16_t scratch = 2048; // what an index outside a buffer reads (and where it writes)
 };

@@ -2,6 +2,7 @@
 // (channel 1: a 2000 Hz sine of 1 V peak), reached and driven with the keys as a user would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "host/png.h"
