@@ -144,6 +144,31 @@ TEST_F(SpectrumTest, EscBeforeTheFirstTransformLeavesTheSpectraAndFreezes)
     EXPECT_EQ(kv::windowState.bytesHeld, 0u);
 }
 
+TEST_F(SpectrumTest, TheChannelModeNamesTheChannelsAnalysed)
+{
+    kv::DeviceRecord& r = show(3);
+    r.frozen = 1;
+    fillHold(1, 1, 40);
+    fillHold(2, 1, 40);
+    struct Case {
+        int16_t mode;
+        bool ch1, ch2;
+    } cases[] = {
+        {1, true, false}, {2, false, true}, {3, true, true}, {4, true, true},
+        {5, true, false}, // COMPARE: channel 1 only
+        {6, false, false}, {7, true, true}, {0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        r.channelMode = c.mode;
+        kv::linearSpectrum(1).fill(7);
+        kv::linearSpectrum(2).fill(7);
+        kv::runSpectrum(kv::kSpectrumFromHold);
+        EXPECT_EQ(kv::linearSpectrum(1)[41], c.ch1 ? 4093 : 7);
+        EXPECT_EQ(kv::linearSpectrum(2)[41], c.ch2 ? 4093 : 7);
+    }
+}
+
 TEST_F(SpectrumTest, FftOptionSetsWindowAveragesAndMaxModeAndRemembersItsLine)
 {
     kv::DeviceRecord& r = show(3);
