@@ -1,12 +1,14 @@
 // Stand-ins for the entry points of parts still to be built.
 #include "core/pending.h"
 
+#include <cctype>
 #include <string>
 
 #include "core/device_record.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
 #include "ui/window.h"
+#include "files/file_io.h"
 
 
 namespace kv {
@@ -60,26 +62,10 @@ void writeDisk(Str<50>& name) { note("writeDisk " + name.text()); }
 void readDisk(Str<50>& name) { note("readDisk " + name.text()); }
 void goToSample() { note("goToSample"); }
 
-void loadStartupSettings() { note("loadStartupSettings"); }
-void saveStartupSettings() { note("saveStartupSettings"); }
-std::string defaultDirectory(int) { return ""; }
-bool restoreSettingsFile(std::string_view)
-{
-    note("restoreSettingsFile");
-    return false;
-}
-void resetSettingsDirectory() { note("resetSettingsDirectory"); }
 void readDataFile(std::string_view name, bool withSettings)
 {
     note("readDataFile " + std::string(name) + (withSettings ? " with settings" : ""));
 }
-void selectSettings() { note("selectSettings"); }
-std::string& lastSettingsName()
-{
-    static std::string name; // nothing saved yet
-    return name;
-}
-void saveSettings(std::string& settingsName) { note("saveSettings " + settingsName); }
 
 void probePrinterPorts() { note("probePrinterPorts"); }
 void printScreen() { note("printScreen"); }
@@ -87,6 +73,31 @@ void printMenu() { note("printMenu"); }
 void editPrintComment() { note("editPrintComment"); }
 
 void settingsMenu(std::string& settingsName) { note("settingsMenu " + settingsName); }
+
+namespace {
+// Until the browsers land, the file is named in the file-name entry, starting from the mask's directory;
+// a name typed without extension takes the mask's.
+FileChoice typedChoice(std::string_view directory, std::string_view mask)
+{
+    const FileNameEntry e = enterFileName(directory, kNameWithOrWithoutExtension, kSyntaxFileName);
+    if (e.cancelled || e.path.empty()) return {};
+    std::string path = e.path;
+    const size_t dot = mask.rfind('.');
+    if (namePart(path).find('.') == std::string::npos && dot != std::string_view::npos)
+        for (char c : mask.substr(dot)) path += char(std::toupper(static_cast<unsigned char>(c)));
+    return {path, false};
+}
+} // namespace
+FileChoice fileBrowser(std::string_view mask, bool)
+{
+    note("fileBrowser " + std::string(mask));
+    return typedChoice(directoryPart(mask), mask);
+}
+FileChoice settingsBrowser(std::string_view directory, std::string_view mask, bool)
+{
+    note("settingsBrowser " + std::string(directory) + std::string(mask));
+    return typedChoice(directory.empty() ? std::string() : addBackslash(directory), mask);
+}
 
 void showDocument() { note("showDocument"); }
 
@@ -103,26 +114,6 @@ void setDigitThickness(int16_t pixels)
 }
 
 
-FileNameEntry enterFileName(std::string_view preset, int, std::string_view syntaxLine)
-{
-    // Until the file-name entry lands: the syntax line above a plain one-line entry.
-    note("enterFileName " + std::string(preset));
-    Window w;
-    openMessageWindow(w, kDialogAt30x30, 3, 52);
-    writeField(w, 1, kJustifyLeft, syntaxLine);
-    const FieldPlace f = fieldPlace(w, 2);
-    const EditResult e = editLine(f.x, f.y, 50, preset);
-    closeWindow(w);
-    const size_t first = e.text.find_first_not_of(' ');
-    return {first == std::string::npos ? std::string() : e.text.substr(first), e.cancelled};
-}
-bool fileExists(std::string_view path)
-{
-    uint16_t handle = 0;
-    if (pc::dos().open(path, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
-    pc::dos().close(handle);
-    return true;
-}
 void writeDataFile(std::string_view name) { note("writeDataFile " + std::string(name)); }
 
 } // namespace kv

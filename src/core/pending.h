@@ -10,6 +10,9 @@
 // The scope commands and channel settings have landed; callers that reach them through this file still do.
 #include "core/channel_settings.h"
 #include "core/scope_commands.h"
+// So have the file-name entry and the settings files.
+#include "files/file_name_entry.h"
+#include "files/settings_files.h"
 
 namespace kv {
 
@@ -63,15 +66,7 @@ void readDisk(Str<50>& name);     // READ DISK with the record's data file name
 void goToSample();                // GO TO of TRANS
 
 // --- files/ ---
-void loadStartupSettings();       // reads KV520.DEF and the program directory
-void saveStartupSettings();       // rewrites KV520.DEF
-std::string defaultDirectory(int which); // default directory 1 print, 2 LIVE/HOLD, 3 SPECTRUM, 4 VOLT, 5 TRANS data ("" = current)
-bool restoreSettingsFile(std::string_view path); // loads a .SET file into the five device records; false leaves them
-void resetSettingsDirectory();    // the settings directory := the program directory
 void readDataFile(std::string_view name, bool withSettings); // a data file (name without extension) into the current device
-void selectSettings();            // SELECT SETTINGS: a settings file chosen from a list replaces the five records
-std::string& lastSettingsName();  // the settings name SAVE suggests
-void saveSettings(std::string& settingsName); // writes a settings file chosen by the user
 
 // --- print/ ---
 void probePrinterPorts();         // finds the printer ports 3BCh, 378h, 278h
@@ -82,6 +77,15 @@ void editPrintComment();          // COMMENT
 // --- prefs/ ---
 void settingsMenu(std::string& settingsName); // SETTINGS
 
+// --- filemgr/ ---
+// What a browser returns: the full path of the file accepted, or cancelled.
+struct FileChoice {
+    std::string path;
+    bool cancelled = true;
+};
+FileChoice fileBrowser(std::string_view mask, bool maskFirst);  // the file browser over a directory and mask ("C:\KV520\*.set")
+FileChoice settingsBrowser(std::string_view directory, std::string_view mask, bool maskFirst); // the settings files by their comment
+
 // --- docview/ ---
 void showDocument();              // the document viewer of the simple menu (F9)
 
@@ -91,13 +95,7 @@ void blankAllDisplays();                  // every existing meter display blanke
 void forceDisplayRedraw(int display);     // the next meter refresh draws that display whole
 int16_t digitThickness();                 // stroke width of the meter digits: 2, 4, 6, 8 or 10 pixels
 void setDigitThickness(int16_t pixels);
-// files/: the file-name entry, the file test and the data files.
-struct FileNameEntry {
-    std::string path;       // at most 50 characters, leading blanks removed
-    bool cancelled = false; // Esc
-};
-FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view syntaxLine); // mode 2: a name without extension
-bool fileExists(std::string_view path);   // the file can be opened
+// files/: the data files.
 void writeDataFile(std::string_view name); // the measurement data file name + ".DAT" and its companion name + ".GEG"
 
 } // namespace kv

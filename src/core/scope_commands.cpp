@@ -38,7 +38,6 @@ constexpr double kMaxSampleTime = 300;
 constexpr double kSampleTimeFastCentre = 1.5; // TRANS outside MOMENTAL at CENTER FREQ. index 1
 constexpr double kSampleTimeOther = 0.5;      // TRANS outside MOMENTAL at the other indices
 constexpr int kScreenBlock = 500;             // samples of the screen block the magnified window lies in
-constexpr size_t kPathLength = 50;
 
 constexpr std::array<std::string_view, 6> kMagnificationLabels{" 1 *", " 2 *", " 4 *", " 5 *", "10 *", "20 *"};
 constexpr std::array<std::string_view, kOfferedTriggerSources> kTriggerSourceLabels{

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/startup.h"
+#include "files/settings_files.h"
 #include "host/headless.h"
 #include "host/png.h"
 #include "host/ppdev_port.h"
@@ -102,6 +103,9 @@ int runProgram(const Options& o)
     }
     std::error_code ec;
     fs::create_directories(fs::path(drives['C']) / "KV520", ec);
+    // The installation: the program's file in the program directory holds the place of the directory.
+    const fs::path programFile = fs::path(drives['C']) / "KV520" / "KV520.EXE";
+    if (!fs::exists(programFile, ec)) std::ofstream(programFile, std::ios::binary) << kv::programFileImage();
     dos->setCurrentDrive('C');
     dos->changeDirectory("C:\\KV520");
     dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "core/dispatch_fixture.h"
 #include "display/trace_render.h"
@@ -50,26 +51,26 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
               reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
               reaches({"editPrintComment"}), reaches({"readDisk C:\\D\\F1"}), reaches({"writeDisk C:\\D\\F1"}), none,
-              reaches({"settingsMenu "})}}},
+              reaches({"settingsMenu KV520"})}}},
         {2, {{none, kAutoDisk, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
               reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
               reaches({"editPrintComment"}), reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
-              reaches({"settingsMenu "})}}},
+              reaches({"settingsMenu KV520"})}}},
         {3, {{kFreeze, reachesWithLabels({"refreshCursorReadouts"}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
               popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, reaches({"distortion"}),
               popup("FFT-HOLD POINT"), reaches({"printMenu"}), reaches({"editPrintComment"}),
-              reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, reaches({"settingsMenu "})}}},
+              reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, reaches({"settingsMenu KV520"})}}},
         {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
               reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, reaches({"acquireTo"}),
               reaches({"chooseAcquireTime"}), reaches({"chooseAcquireHysteresis"}), none, none,
-              reaches({"settingsMenu "})}}},
+              reaches({"settingsMenu KV520"})}}},
         {5, {{kFreeze, reaches({"toggleCrosshair", "toggleCrosshair"}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), popup("SAMPLETIME"),
               popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), reaches({"goToSample"}), reaches({"chooseFrequency"}),
               reaches({"chooseTransMode"}), reaches({"printMenu"}), reaches({"editPrintComment"}),
-              reaches({"readDisk C:\\D\\F5"}), none, none, reaches({"settingsMenu "})}}},
+              reaches({"readDisk C:\\D\\F5"}), none, none, reaches({"settingsMenu KV520"})}}},
     }};
     for (const Column& column : table) {
         kv::DeviceRecord& r = show(column.device);
@@ -138,7 +139,10 @@ TEST_F(DispatchTest, SimplePanelKeysReachTheirCommandsAndToggleTheirStates)
         kv::DeviceRecord& r = show(device, 1);
         r.dataFileName.assign("C:\\D\\S");
         r.frozen = 1;
-        EXPECT_EQ(pressEnterOn(1), Calls{"selectSettings"});
+        // SELECT SETTINGS opens the list of settings files, which Esc leaves.
+        thenType(27, 0x01);
+        EXPECT_EQ(pressEnterOn(1), Calls{"settingsBrowser *.set"});
+        EXPECT_TRUE(following.empty());
         EXPECT_EQ(pressEnterOn(5), Calls{"writeDisk C:\\D\\S"});
         EXPECT_EQ(pressEnterOn(7), Calls{"printMenu"});
         // WIPE SCREEN starts the recorder's sweep again at the left.
@@ -394,7 +398,9 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
     show(2, 1);
     EXPECT_EQ(pressExtended(kF9), Calls{"showDocument"});
     for (uint8_t f : {kF10, uint8_t(0x85), uint8_t(0x86), uint8_t(0x5D)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
-    EXPECT_EQ(pressChar(27), Calls{"selectSettings"}) << "Esc in the simple layout";
+    thenType(27, 0x01);
+    EXPECT_EQ(pressChar(27), Calls{"settingsBrowser *.set"}) << "Esc in the simple layout";
+    EXPECT_TRUE(following.empty());
 }
 
 TEST_F(DispatchTest, ShiftCtrlAltWithFunctionKeysDoNothingInEitherLayout)
@@ -433,7 +439,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         bool freezes;        // the key toggles LIVE's freeze
     } cases[] = {
         {2, maxY - 61, nullptr, 0, false}, {2, maxY - 60, nullptr, 1, true}, {2, maxY, "printMenu", 13, false},
-        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, "selectSettings", 1, false},
+        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, "settingsBrowser *.set", 1, false},
     };
     for (const Case& c : cases) {
         const uint8_t frozen = show(1, c.layout).frozen;
@@ -444,6 +450,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         kv::pollInput();
         ASSERT_EQ(kv::inputState.key, kv::kKeyEnter);
         const int16_t selected = kv::shared.selectedItem;
+        if (c.layout == 1 && c.key == 1) thenType(27, 0x01); // out of the settings list again
         kv::dispatchKey();
         const Calls expected = c.command ? Calls{"mouseClick", c.command} : Calls{"mouseClick"};
         EXPECT_EQ(calls, expected) << "layout " << c.layout << " y " << c.y;
@@ -467,12 +474,16 @@ TEST_F(DispatchTest, MiscellaneousSwitchesTheLayoutAndRemembersItsChoice)
     EXPECT_EQ(kv::shared.previousDevice, 1);
     EXPECT_TRUE(drew("SETTINGS  ")) << "advanced labels written";
     // Back in the simple layout, the window opens on the item chosen last; Down, Enter saves the
-    // settings and keeps the window; Esc closes it, leaving the layout.
+    // settings under the name typed and keeps the window; Esc closes it, leaving the layout.
     r.menuLayout = 1;
     thenType(0, 0x50);
     thenType(13, 0x1C);
+    for (char c : std::string("C:\\MISC")) thenType(uint8_t(c), 0);
+    thenType(13, 0x1C);
     thenType(27, 0x01);
-    EXPECT_EQ(pressEnterOn(8), Calls{"saveSettings "});
+    EXPECT_EQ(pressEnterOn(8), Calls{});
+    EXPECT_TRUE(drew("Syntax: drive:\\path\\filename (no .ext !)"));
+    EXPECT_EQ(std::filesystem::file_size(pc.driveC / "MISC.SET"), 6000u);
     EXPECT_EQ(r.menuLayout, 1);
     EXPECT_EQ(kv::dispatch.miscellaneousChoice, 2);
     // QUIT PROGRAM answered no (Esc) keeps the window open for the next Esc; yes ends the program.

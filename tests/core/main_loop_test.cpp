@@ -84,7 +84,7 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
          {"writeKeyLabel 2 STOP MEASUREMENT ", "arm", "writeKeyLabel 2 START MEASUREMENT",
           "refreshTraces"}},
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
-        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"enterFileName DATA_1"}},
+        {"HOLD start, auto disk", 2, 0, 2, true, 1, {"file-name entry"}},
         // The analysis writes its status box low on the screen (logged here as labels of the keys below
         // it); Esc during the transform freezes the running device before any spectrum is drawn.
         {"SPECTRUM running", 3, 0, 2, false, 0,
@@ -109,12 +109,20 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
     };
     instrument.sample = 0xC0; // a signal that fills range 12 without leaving it: no range moves
-    // Automatic disk writing asks for a base name first; the user declines.
     // A running spectrum analysis goes on until Esc: the user presses it while the instrument measures.
     extra = [this](std::string_view name) {
-        if (name.starts_with("enterFileName")) pc.machine.keyboard.push({27, 0x01});
         if (name == "arm" && kv::shared.currentDevice == 3 && !kv::currentRecord().frozen && pc.machine.keyboard.pending() == 0)
             pc.machine.keyboard.push({27, 0x01});
+    };
+    // Automatic disk writing asks for a base name first; the user declines.
+    auto keyLabels = pc.machine.video->textObserver;
+    pc.machine.video->textObserver = [this, keyLabels](int x, int y, int h, int v, int colour, std::string_view text) {
+        if (text == "Syntax: drive:\\path\\filename (no .ext !)") {
+            calls.emplace_back("file-name entry");
+            pc.machine.keyboard.push({27, 0x01});
+            return;
+        }
+        keyLabels(x, y, h, v, colour, text);
     };
     for (const auto& c : cases) {
         kv::DeviceRecord& r = device(c.device);

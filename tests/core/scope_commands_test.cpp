@@ -2,6 +2,7 @@
 // limits, cancelling, and what they ask to be redrawn.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -429,8 +430,8 @@ TEST(AutoDiskWriting, NumbersTheFilesFromZeroAndStopsAfter999)
     EXPECT_FALSE(kv::shared.startRequested);
     EXPECT_TRUE(s.drew("AUTO DISK WRITING...,  Esc: Interrupt measuring."));
     EXPECT_TRUE(s.drew("FILE: C:\\MEASU998"));
-    EXPECT_EQ(s.callsStartingWith("enterFileName"), (std::vector<std::string>{"enterFileName DATA_1"}))
-        << "the entry starts with the data directory and the old base name";
+    EXPECT_TRUE(s.drew("Syntax: drive:\\path\\filename (no .ext !)"));
+    EXPECT_TRUE(s.drew("DATA_1")) << "the entry starts with the data directory and the old base name";
 }
 
 TEST(AutoDiskWriting, EscDuringAnAcquisitionEndsWithoutWritingThatRecord)
@@ -451,7 +452,7 @@ TEST(AutoDiskWriting, EscDuringAnAcquisitionEndsWithoutWritingThatRecord)
         s.drive({}, [] { kv::runAutoDiskWriting(true); });
         EXPECT_EQ(s.written(), c.files);
         EXPECT_EQ(s.acquisitions, c.escapeAt + 1);
-        EXPECT_TRUE(s.callsStartingWith("enterFileName").empty()) << "the command line named the file";
+        EXPECT_FALSE(s.drew("Syntax: drive:\\path\\filename (no .ext !)")) << "the command line named the file";
         EXPECT_EQ(kv::recordOf(kv::DeviceKind::Hold).dataFileName.text(), "RUN");
         EXPECT_FALSE(kv::shared.startRequested);
     }
@@ -465,18 +466,19 @@ TEST(AutoDiskWriting, TheBaseNameEntry)
         std::vector<std::string> first; // the first file written, if any
         std::string dataFileName;
     } cases[] = {
-        {"leading blanks go, five characters stay", entry("   LONGNAME"), {"writeDataFile LONGN0"}, "LONGN"},
-        {"a short name stays whole", entry("AB"), {"writeDataFile AB0"}, "AB"},
+        {"leading blanks go, five characters stay", entry("   LONGNAME"), {"writeDataFile C:\\LONGN0"}, "C:\\LONGN"},
+        {"a short name stays whole", entry("AB"), {"writeDataFile C:\\AB0"}, "C:\\AB"},
         {"a directory keeps its path", entry("C:\\SUB\\DIR\\ABCDEFG"), {"writeDataFile C:\\SUB\\DIR\\ABCDE0"},
          "C:\\SUB\\DIR\\ABCDE"},
         {"Esc writes nothing", chars("X") + esc, {}, "C:\\OLD\\DATA_1"},
         {"an empty name writes nothing", chars("x") + std::vector<Key>{{8}} + enter, {}, "C:\\OLD\\DATA_1"},
-        {"a directory without a name writes nothing", entry("C:\\SUB\\"), {}, "C:\\OLD\\DATA_1"},
+        {"a directory without a name is offered again", entry("C:\\SUB\\") + esc, {}, "C:\\OLD\\DATA_1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AutoDisk s;
         s.escapeAt = 1;
+        std::filesystem::create_directories(s.driveC / "SUB" / "DIR");
         s.drive(c.keys, [] { kv::runAutoDiskWriting(false); });
         EXPECT_EQ(s.written(), c.first);
         EXPECT_EQ(kv::recordOf(kv::DeviceKind::Hold).dataFileName.text(), c.dataFileName);
@@ -492,8 +494,8 @@ TEST(AutoDiskWriting, AsksBeforeOverwritingTheFirstFile)
         s.escapeAt = 1;
         s.createFile("MEASU0.DAT");
         s.drive(entry("MEASURE") + (yes ? enter : esc), [] { kv::runAutoDiskWriting(false); });
-        EXPECT_TRUE(s.drew(" Overwrite file MEASU0.DAT ? (Y/N)"));
-        EXPECT_EQ(s.written(), yes ? std::vector<std::string>{"writeDataFile MEASU0"} : std::vector<std::string>{});
+        EXPECT_TRUE(s.drew(" Overwrite file C:\\MEASU0.DAT ? (Y/N)"));
+        EXPECT_EQ(s.written(), yes ? std::vector<std::string>{"writeDataFile C:\\MEASU0"} : std::vector<std::string>{});
     }
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "core/startup.h"
+#include "files/settings_files.h"
 #include "display/screen_layout.h"
 #include "display/trace_render.h"
 #include "instrument/detection.h"
@@ -105,7 +109,7 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     // The label tables are built after the start-up screen is up and again after detection, which reports
     // on the screen's message row: that report is the check point of the first build, which takes the
     // tables away to see them built again; the defaults loaded meanwhile put the traces on the centre line.
-    pc.machine.video->textObserver = [&texts, &labelBuilds](int, int, int, int, int, std::string_view t) {
+    pc.machine.video->textObserver = [&](int, int, int, int, int, std::string_view t) {
         texts.emplace_back(t);
         if (t != " KV520 not found ") return;
         EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
@@ -116,21 +120,17 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
         EXPECT_EQ(kv::traceState.traceY[0][7], kv::screenLayout.centre) << "traces start on the centre line";
         EXPECT_EQ(kv::traceState.columns[0][7], 2048) << "and at the zero level";
     };
-    extra = [this, &labelBuilds, &texts](std::string_view name) {
+    extra = [this, &texts, &labelBuilds](std::string_view name) {
         if (name == "probePrinterPorts") {
             kv::deviceSwitch.panelDrawn = true; // as if a panel were on the screen
             EXPECT_TRUE(texts.empty()) << "nothing drawn before the start-up screen";
             EXPECT_EQ(kv::traceState.traceY[0][7], 3) << "the traces are not reset yet";
         }
-        const int panelTop = pc::getMaxY() - 39 - 12; // frame top of the first key
-        if (name == "resetSettingsDirectory") {
-            // The second build, after detection reported on the start-up screen's message row.
-            EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty()) << name;
-            if (!kv::tables.timePerDivLabel[1].empty()) ++labelBuilds;
-            EXPECT_NE(pc.machine.video->pixel(4, panelTop), 0) << "the key panel is drawn";
-            EXPECT_FALSE(kv::deviceSwitch.panelDrawn) << "the cleared screen makes the switch draw the panel";
-        }
         if (name != kSwitchEnd) return;
+        // The second build, after detection reported on the start-up screen's message row.
+        EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty());
+        if (!kv::tables.timePerDivLabel[1].empty()) ++labelBuilds;
+        EXPECT_NE(pc.machine.video->pixel(4, pc::getMaxY() - 39 - 12), 0) << "the key panel is drawn";
         EXPECT_TRUE(pc.machine.video->graphicsActive()) << "the device screen is built in graphics mode";
         EXPECT_EQ(kv::shared.previousDevice, -1);
         EXPECT_EQ(kv::shared.selectedItem, 1);
@@ -141,14 +141,14 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     kv::traceState.traceY[0][7] = 3;
     kv::traceState.columns[0][7] = 1;
     run();
-    const Calls expected = {
-        "loadStartupSettings", "probePrinterPorts", "resetSettingsDirectory",
-    };
+    // Without a definition file the start-up settings are the defaults, the meter's digit thickness too.
+    const Calls expected = {"setDigitThickness 6", "probePrinterPorts"};
     ASSERT_GT(calls.size(), expected.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + std::ptrdiff_t(expected.size())), expected);
     // Then the whole screen of LIVE, and the exit procedure.
-    EXPECT_EQ(calls[calls.size() - 2], kSwitchEnd);
-    EXPECT_EQ(calls.back(), "saveStartupSettings");
+    EXPECT_EQ(calls.back(), kSwitchEnd);
+    EXPECT_TRUE(std::filesystem::exists(pc.driveC / "KV520" / "KV520.DEF")) << "the exit procedure wrote the definition file";
+    EXPECT_EQ(kv::settingsFiles.settingsDirectory, kv::settingsFiles.programDirectory);
     EXPECT_EQ(kv::shared.previousDevice, 1) << "the screen shown is LIVE's";
     EXPECT_TRUE(kv::deviceSwitch.panelDrawn);
     EXPECT_EQ(polls, 1);
@@ -217,16 +217,25 @@ TEST_F(StartupTest, StartOnTheCommandLineMeasuresOnceWithAFrozenLive)
 
 TEST_F(StartupTest, SettingsFilesOnTheCommandLineLoadWithoutChangingTheCurrentDevice)
 {
+    // A settings file saved while HOLD was current, whose LIVE record has time base 13.
+    std::array<kv::DeviceRecord, 5> records;
+    records.fill(kv::recordTemplate());
+    records[0].timeBase = 13;
+    const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, 2);
     std::FILE* f = std::fopen((pc.driveC / "KV520" / "MY.SET").c_str(), "wb");
     ASSERT_NE(f, nullptr);
+    std::fwrite(image.data(), 1, image.size(), f);
     std::fclose(f);
     pc.commandLine({"my.set", "volt"});
-    extra = [](std::string_view name) {
-        if (name == "restoreSettingsFile") kv::shared.currentDevice = 2; // the file's saved device
+    int16_t liveTimeBase = 0, shown = 0;
+    atPoll = [&] {
+        liveTimeBase = kv::recordOf(kv::DeviceKind::Live).timeBase;
+        shown = kv::shared.currentDevice;
     };
+    pollsBeforeClose = 1;
     run();
-    EXPECT_EQ(count("restoreSettingsFile"), 1) << "only the parameter that names an existing file";
-    EXPECT_EQ(kv::shared.currentDevice, 4);
+    EXPECT_EQ(liveTimeBase, 13) << "the file replaced the records";
+    EXPECT_EQ(shown, 4) << "the device named on the command line stays current, not the file's";
 }
 
 TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
@@ -242,7 +251,7 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
         inMainLoop = false;
         pollsBeforeClose = hostClose ? 2 : 0;
         pc::portOut(0x61, 0x31);
-        std::string directoryAtSave;
+        std::filesystem::remove(pc.driveC / "KV520" / "KV520.DEF");
         atPoll = [&] {
             if (polls == 0) {
                 pc::portOut(0x61, 0x33); // a tone left sounding
@@ -250,9 +259,6 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
                 pc.dos().changeDirectory("\\OTHER");
                 if (!hostClose) pc::halt(0);
             }
-        };
-        extra = [&](std::string_view name) {
-            if (name == "saveStartupSettings") directoryAtSave = currentDirectory();
         };
         run();
         EXPECT_EQ(exitCode, 0);
@@ -263,8 +269,8 @@ TEST_F(StartupTest, ExitProcedureRestoresTheMachineOnEveryWayOut)
         EXPECT_EQ(kv::shared.instrumentPort, 0x33C);
         EXPECT_EQ(pc::portIn(0x33E) & 0x1F, 0x0D);
         EXPECT_EQ(currentDirectory(), "KV520");
-        EXPECT_EQ(directoryAtSave, "KV520") << "the definition file is written in the start directory";
-        EXPECT_EQ(count("saveStartupSettings"), 1);
+        EXPECT_TRUE(std::filesystem::exists(pc.driveC / "KV520" / "KV520.DEF")) << "the definition file is written in the start directory";
+        EXPECT_FALSE(std::filesystem::exists(pc.driveC / "OTHER" / "KV520.DEF"));
         EXPECT_EQ(gPreviousExitRuns, 1) << "the exit procedure hands on to the one it replaced";
         for (auto* r : kv::shared.recordOf) EXPECT_EQ(r, nullptr);
         EXPECT_EQ(kv::memory.sampleRecords[3], nullptr);
@@ -309,9 +315,15 @@ TEST_F(StartupTest, ExitMessageIsPrintedAfterGraphicsIsLeft)
 TEST_F(StartupTest, GraphicsFailureEndsWithItsMessageAndKeepsTheDefinitionFile)
 {
     pc::installVideo(pc.machine, pc::Adapter::none);
+    { std::FILE* f = std::fopen((pc.driveC / "KV520" / "KV520.DEF").c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("C:\\MINE\\\r\n", f); std::fclose(f); }
     run();
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(count("saveStartupSettings"), 0) << "nothing was read, so nothing may overwrite the file";
+    std::FILE* f = std::fopen((pc.driveC / "KV520" / "KV520.DEF").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char kept[64] = {};
+    const size_t n = std::fread(kept, 1, sizeof kept, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(kept, n), "C:\\MINE\\\r\n") << "nothing was read, so nothing may overwrite the file";
     EXPECT_EQ(pc.machine.text.lines(), (std::vector<std::string>{" Activate a graphic device."}));
     EXPECT_EQ(pc::getVector(0x1C), otherTimerHandler);
     EXPECT_EQ(pc::getVector(0x05), otherPrintScreenHandler);

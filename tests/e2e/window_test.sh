@@ -8,8 +8,9 @@ dir=$(mktemp -d /tmp/kv520-window-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 
 # Headless, on the HOLD device's screen: F3 steps the time base (the axis labels change), then a click on
-# the TIME/DIV key of the panel opens its popup.
-printf 'wait 1 s\nkey f3\nwait 300 ms\nmouse click left 60 322\nwait 500 ms\nscreenshot %s/headless.png\nquit\n' "$dir" > "$dir/script.txt"
+# the TIME/DIV key of the panel opens its popup. The pointer goes there first and rests, as the window
+# session's does, so that the press does not depend on how busy the program is when the pointer jumps.
+printf 'wait 1 s\nkey f3\nwait 300 ms\nmouse move 60 322\nwait 300 ms\nmouse click left 60 322\nwait 500 ms\nscreenshot %s/headless.png\nquit\n' "$dir" > "$dir/script.txt"
 KV520_HOME="$dir/h" "$bin" --headless --script "$dir/script.txt" -- HOLD
 
 # Window at scale 1: 640x480 for the 640x350 screen, so window row 442 is screen row 322.

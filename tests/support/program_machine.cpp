@@ -12,6 +12,7 @@
 #include "core/shared_state.h"
 #include "core/startup.h"
 #include "display/axis_labels.h"
+#include "files/settings_files.h"
 #include "display/graphics_setup.h"
 #include "display/trace_render.h"
 #include "display/screen_layout.h"
@@ -51,6 +52,7 @@ void resetProgramState()
     kv::dispatch = kv::DispatchState{};
     kv::deviceSwitch = kv::DeviceSwitchState{};
     kv::mouseAreas = kv::MouseAreaState{};
+    kv::settingsFiles = kv::SettingsFilesState{};
 }
 
 ProgramMachine::ProgramMachine() : driveC(freshDirectory())

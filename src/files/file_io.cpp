@@ -1,0 +1,141 @@
+// Whole-file reads and safe rewrites through the DOS services; the current directory kept across operations.
+#include "files/file_io.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dos.h"
+
+namespace kv {
+
+namespace {
+// The scratch file a rewrite goes through before it replaces the old file; no saver uses its extension.
+constexpr std::string_view kScratchName = "KV520NEW.$$$";
+constexpr uint16_t kChunk = 32768;
+
+bool namesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+
+std::string directoryOf(char drive)
+{
+    std::string path;
+    const uint8_t number = uint8_t(std::toupper(static_cast<unsigned char>(drive)) - 'A' + 1);
+    if (pc::dos().getCurrentDirectory(number, path) != pc::kDosOk) return {};
+    return std::string(1, char(std::toupper(static_cast<unsigned char>(drive)))) + ":\\" + path;
+}
+} // namespace
+
+std::string currentDirectory() { return directoryOf(pc::dos().currentDrive()); }
+
+bool changeToDirectory(std::string_view path)
+{
+    if (path.empty()) return false;
+    pc::Dos& dos = pc::dos();
+    const char before = dos.currentDrive();
+    if (namesDrive(path)) {
+        if (dos.selectDrive(char(std::toupper(static_cast<unsigned char>(path[0])))) != pc::kDosOk) return false;
+        if (path.size() == 2) return true;
+    }
+    if (dos.changeDirectory(path) == pc::kDosOk) return true;
+    dos.selectDrive(before);
+    return false;
+}
+
+DirectoryKeeper::DirectoryKeeper() : start_(currentDirectory()) {}
+
+DirectoryKeeper::~DirectoryKeeper() { restore(); }
+
+bool DirectoryKeeper::change(std::string_view path)
+{
+    if (namesDrive(path)) {
+        const char drive = char(std::toupper(static_cast<unsigned char>(path[0])));
+        const bool known = (!start_.empty() && start_[0] == drive) ||
+                           std::any_of(otherDrives_.begin(), otherDrives_.end(), [drive](const std::string& d) { return d[0] == drive; });
+        if (!known) {
+            std::string dir = directoryOf(drive);
+            if (!dir.empty()) otherDrives_.push_back(dir);
+        }
+    }
+    return changeToDirectory(path);
+}
+
+void DirectoryKeeper::restore()
+{
+    pc::Dos& dos = pc::dos();
+    for (const std::string& d : otherDrives_) dos.changeDirectory(d);
+    if (start_.empty()) return;
+    dos.selectDrive(start_[0]);
+    dos.changeDirectory(start_);
+}
+
+uint16_t readWholeFile(std::string_view path, uint32_t maxBytes, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    pc::Dos& dos = pc::dos();
+    uint16_t handle = 0;
+    uint16_t result = dos.open(path, pc::DosOpenMode::read, handle);
+    if (result != pc::kDosOk) return result;
+    uint32_t size = 0;
+    result = dos.fileSize(handle, size);
+    if (result == pc::kDosOk && size > maxBytes) result = pc::kDosAccessDenied;
+    if (result == pc::kDosOk) {
+        bytes.resize(size);
+        uint32_t at = 0;
+        while (at < size) {
+            uint16_t done = 0;
+            const uint16_t want = uint16_t(std::min<uint32_t>(kChunk, size - at));
+            result = dos.read(handle, bytes.data() + at, want, done);
+            if (result != pc::kDosOk) break;
+            if (done == 0) {
+                result = pc::kDosReadFault;
+                break;
+            }
+            at += done;
+        }
+        if (result != pc::kDosOk) bytes.clear();
+    }
+    dos.close(handle);
+    return result;
+}
+
+std::string directoryPart(std::string_view path)
+{
+    const size_t cut = path.find_last_of("\\:");
+    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+std::string namePart(std::string_view path)
+{
+    const size_t cut = path.find_last_of("\\:");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes)
+{
+    pc::Dos& dos = pc::dos();
+    const std::string scratch = directoryPart(path) + std::string(kScratchName);
+    uint16_t handle = 0;
+    uint16_t result = dos.create(scratch, 0, handle);
+    if (result != pc::kDosOk) return result;
+    size_t at = 0;
+    while (result == pc::kDosOk && at < bytes.size()) {
+        uint16_t done = 0;
+        const uint16_t want = uint16_t(std::min<size_t>(kChunk, bytes.size() - at));
+        result = dos.write(handle, bytes.data() + at, want, done);
+        if (result == pc::kDosOk && done != want) result = pc::kDosWriteFault; // the disk is full
+        at += done;
+    }
+    const uint16_t closed = dos.close(handle);
+    if (result == pc::kDosOk) result = closed;
+    if (result == pc::kDosOk) {
+        const uint16_t erased = dos.erase(path);
+        if (erased != pc::kDosOk && erased != pc::kDosFileNotFound) result = erased;
+    }
+    if (result != pc::kDosOk) {
+        dos.erase(scratch); // the old file is untouched
+        return result;
+    }
+    // Should the rename fail now, the new contents stay in the scratch file rather than being thrown away.
+    return dos.rename(scratch, path);
+}
+
+} // namespace kv

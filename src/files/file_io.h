@@ -1,0 +1,50 @@
+// Whole-file reads and safe rewrites through the DOS services, and the current drive and directory kept
+// across an operation that changes them.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// The current drive and its directory as "C:\KV520" (the root as "C:\").
+std::string currentDirectory();
+
+// Changes the current directory to path; a path that names a drive ("D:...") makes that drive current
+// first. False, with nothing changed, when the drive or the directory cannot be entered.
+bool changeToDirectory(std::string_view path);
+
+// Remembers the current drive and directory and gives them back when it goes out of scope, together with
+// the directory of every other drive that changeToDirectory made current in between.
+class DirectoryKeeper {
+public:
+    DirectoryKeeper();
+    ~DirectoryKeeper();
+    DirectoryKeeper(const DirectoryKeeper&) = delete;
+    DirectoryKeeper& operator=(const DirectoryKeeper&) = delete;
+    // Changes directory like changeToDirectory, noting a drive's directory the first time it is touched.
+    bool change(std::string_view path);
+    // Back to the remembered drive and directory now (the keeper still restores at the end).
+    void restore();
+
+private:
+    std::string start_;                  // drive and directory at construction
+    std::vector<std::string> otherDrives_; // "D:\DIR" of every other drive touched
+};
+
+// Reads the whole file into bytes when it is at most maxBytes long. Returns the DOS result; a longer file
+// gives kDosAccessDenied and nothing read.
+uint16_t readWholeFile(std::string_view path, uint32_t maxBytes, std::vector<uint8_t>& bytes);
+
+// Writes bytes as the file path so that a failure never destroys the previous good file: the bytes go to
+// a scratch file in the same directory, which then replaces the old file. Returns the DOS result (0 when
+// the file holds the new bytes).
+uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes);
+
+// The directory part of a path, with its closing "\" (or the drive's "X:"), and the name part after it.
+std::string directoryPart(std::string_view path);
+std::string namePart(std::string_view path);
+
+} // namespace kv

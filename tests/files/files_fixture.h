@@ -1,0 +1,50 @@
+// The commands' scripted screen with the settings files' state reset and helpers for the host files
+// behind drive C:, for tests of the file-name entry and the settings files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/command_fixture.h"
+#include "files/file_io.h"
+#include "files/file_name_entry.h"
+#include "files/settings_files.h"
+
+namespace kvtest {
+
+struct FilesScreen : CommandScreen {
+    FilesScreen()
+    {
+        kv::settingsFiles = kv::SettingsFilesState{};
+        // A colour VGA screen as the graphics set-up leaves it.
+        kv::graphicsState.colourAvailable = true;
+        kv::graphicsState.colourDisplay = true;
+        kv::graphicsState.colourTable = kv::startupColourTable(true);
+        kv::graphicsState.savedColourTable = kv::graphicsState.colourTable;
+    }
+    ~FilesScreen() { kv::settingsFiles = kv::SettingsFilesState{}; }
+
+    std::vector<uint8_t> hostFile(const std::string& relative) const
+    {
+        std::ifstream in(driveC / relative, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string hostText(const std::string& relative) const
+    {
+        const std::vector<uint8_t> b = hostFile(relative);
+        return std::string(b.begin(), b.end());
+    }
+    void writeHostFile(const std::string& relative, const std::string& bytes) const
+    {
+        std::filesystem::create_directories((driveC / relative).parent_path());
+        std::ofstream(driveC / relative, std::ios::binary) << bytes;
+    }
+    bool hostExists(const std::string& relative) const { return std::filesystem::exists(driveC / relative); }
+    void makeDirectory(const std::string& relative) const { std::filesystem::create_directories(driveC / relative); }
+};
+
+} // namespace kvtest

@@ -1,0 +1,314 @@
+// Settings files and device settings files: byte-for-byte saving and restoring, the overwrite guard, the
+// refused files, the acceptance of a device settings file by each device, and the program directory.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/record_access.h"
+#include "core/shared_state.h"
+#include "files/files_fixture.h"
+
+namespace {
+
+using namespace kvtest;
+
+constexpr std::array<kv::DeviceKind, 5> kKinds = {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                                  kv::DeviceKind::Volt, kv::DeviceKind::Trans};
+
+// A record whose every byte differs from the same byte of the other devices' records.
+kv::DeviceRecord patterned(int seed)
+{
+    kv::RecordImage image;
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + size_t(seed) * 31 + (i >> 8));
+    image[31] = ' ';
+    return kv::readRecordImage(image);
+}
+
+std::vector<uint8_t> imageOf(const kv::DeviceRecord& r)
+{
+    const kv::RecordImage i = kv::writeRecordImage(r);
+    return {i.begin(), i.end()};
+}
+
+TEST(SettingsFile, SavesAndRestoresAllFiveRecordsByteForByte)
+{
+    FilesScreen s;
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+    kv::shared.currentDevice = 3;
+    std::string name = kv::lastSettingsName();
+    EXPECT_EQ(name, "KV520") << "the first suggestion";
+    s.drive(entry("C:\\S1"), [&] { kv::saveSettings(name); });
+    EXPECT_EQ(name, "C:\\S1") << "the next suggestion is the name used";
+    const std::vector<uint8_t> file = s.hostFile("S1.SET");
+    ASSERT_EQ(file.size(), 6000u);
+    std::vector<std::vector<uint8_t>> saved;
+    for (size_t i = 0; i < 5; ++i) {
+        kv::DeviceRecord& r = kv::recordOf(kKinds[i]);
+        EXPECT_EQ(r.savedCurrentDevice, 3);
+        r.storedKind = int16_t(i + 1);
+        saved.push_back(imageOf(r));
+        EXPECT_TRUE(std::equal(saved[i].begin(), saved[i].end(), file.begin() + std::ptrdiff_t(i * 1200))) << i;
+    }
+
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d + 10);
+    kv::shared.currentDevice = 1;
+    bool restored = false;
+    s.drive({}, [&] { restored = kv::restoreSettingsFile("C:\\S1.SET"); });
+    EXPECT_TRUE(restored);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(imageOf(kv::recordOf(kKinds[i])), saved[i]) << i;
+    EXPECT_EQ(kv::shared.currentDevice, 3) << "the device saved as current is current again";
+}
+
+TEST(SettingsFile, AFileOfAnyOtherLengthIsRefusedAndChangesNothing)
+{
+    for (size_t size : {size_t(5999), size_t(6001), size_t(0)}) {
+        SCOPED_TRACE(size);
+        FilesScreen s;
+        s.writeHostFile("BAD.SET", std::string(size, ' '));
+        for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+        const std::vector<uint8_t> live = imageOf(kv::recordOf(kv::DeviceKind::Live));
+        kv::shared.currentDevice = 2;
+        bool restored = true;
+        s.drive({enter}, [&] { restored = kv::restoreSettingsFile("BAD.SET"); });
+        EXPECT_FALSE(restored);
+        EXPECT_TRUE(s.drew(" SETTINGS NOT RESTORED, SELECTED FILE NOT CORRECT "));
+        EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), live);
+        EXPECT_EQ(kv::shared.currentDevice, 2);
+    }
+    FilesScreen s;
+    bool restored = true;
+    s.drive({enter}, [&] { restored = kv::restoreSettingsFile("NONE.SET"); });
+    EXPECT_FALSE(restored) << "a missing file";
+}
+
+TEST(SettingsFile, ASavedCurrentDeviceOutsideOneToFiveLeavesTheCurrentDevice)
+{
+    FilesScreen s;
+    std::array<kv::DeviceRecord, 5> r;
+    for (size_t i = 0; i < 5; ++i) r[i] = patterned(int(i));
+    const auto image = kv::settingsFileImage({&r[0], &r[1], &r[2], &r[3], &r[4]}, 9);
+    s.writeHostFile("ODD.SET", std::string(image.begin(), image.end()));
+    kv::shared.currentDevice = 4;
+    EXPECT_TRUE(kv::loadSettingsFile("ODD.SET"));
+    EXPECT_EQ(kv::shared.currentDevice, 4);
+}
+
+TEST(SettingsFile, OverwritingAsksAndRespectsTheGuard)
+{
+    struct Case {
+        const char* what;
+        char guard;           // offset 31 of the existing file
+        std::vector<Key> keys; // after the name
+        bool overwritten;
+        const char* message;
+    } cases[] = {
+        {"our own file, yes", ' ', {enter}, true, nullptr},
+        {"our own file, no", ' ', {esc}, false, nullptr},
+        {"a protected file", 'P', {enter, enter}, false, "This SET file can not be overwrite !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilesScreen s;
+        std::string old(6000, 'o');
+        old[31] = c.guard;
+        s.writeHostFile("DATA/OLD.SET", old);
+        std::string name = "KV520";
+        s.drive(entry("C:\\DATA\\OLD") + c.keys, [&] { kv::saveSettings(name); });
+        EXPECT_TRUE(s.drew(" Overwrite file C:\\DATA\\OLD.SET ? (Y/N)"));
+        EXPECT_EQ(s.hostText("DATA/OLD.SET") != old, c.overwritten);
+        if (c.message) {
+            EXPECT_TRUE(s.drew(c.message));
+        }
+    }
+}
+
+TEST(SettingsFile, EscOrAnEmptyNameSavesNothing)
+{
+    for (const std::vector<Key>& keys : {chars("X") + esc, chars("x") + Key{8} + enter}) {
+        FilesScreen s;
+        std::string name = "KV520";
+        s.drive(keys, [&] { kv::saveSettings(name); });
+        EXPECT_EQ(name, "KV520");
+        EXPECT_TRUE(std::filesystem::is_empty(s.driveC));
+    }
+}
+
+TEST(SettingsFile, SelectSettingsLoadsTheTypedFileAndQuitSetEndsTheProgram)
+{
+    FilesScreen s;
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+    std::array<const kv::DeviceRecord*, 5> r{};
+    for (size_t i = 0; i < 5; ++i) r[i] = &kv::recordOf(kKinds[i]);
+    const auto image = kv::settingsFileImage(r, 2);
+    s.writeHostFile("QUIT.SET", std::string(image.begin(), image.end()));
+    s.play(entry("quit"));
+    EXPECT_FALSE(s.run([] { kv::selectSettings(); }));
+    EXPECT_EQ(s.ended, 1) << "QUIT.SET ends the program with exit code 1";
+}
+
+TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
+{
+    FilesScreen s;
+    std::array<kv::DeviceRecord, 5> r;
+    for (size_t i = 0; i < 5; ++i) r[i] = patterned(int(i) + 20);
+    const auto image = kv::settingsFileImage({&r[0], &r[1], &r[2], &r[3], &r[4]}, 5);
+    s.writeHostFile("DATA/S1.SET", std::string(image.begin(), image.end()));
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+    kv::copyRecordsToWorkingCopies();
+    const std::vector<uint8_t> live = imageOf(kv::recordOf(kv::DeviceKind::Live));
+    bool read = true;
+    s.drive(entry("C:\\DATA\\S1") + esc, [&] { read = kv::restoreSettings(); });
+    EXPECT_FALSE(read) << "no to the question";
+    EXPECT_TRUE(s.drew(" Reading data from file: C:\\DATA\\S1.SET ? (Y/N)"));
+    s.drive(entry("C:\\DATA\\S1") + enter, [&] { read = kv::restoreSettings(); });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(kv::settingsFiles.settingsDirectory, "C:\\DATA\\");
+    EXPECT_EQ(kv::shared.currentDevice, 5);
+    EXPECT_EQ(imageOf(kv::settingsFiles.workingCopies[3]), std::vector<uint8_t>(image.begin() + 3600, image.begin() + 4800));
+    EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), live) << "the records wait for the commit";
+    kv::commitWorkingCopies();
+    EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), std::vector<uint8_t>(image.begin(), image.begin() + 1200));
+}
+
+struct Acceptance {
+    int16_t current;
+    int16_t fileKind;
+    bool accepted;
+};
+
+TEST(DeviceSettingsFile, EachDeviceAcceptsItsKindsOfRecord)
+{
+    // Current device, kind of the file's record, accepted.
+    std::vector<Acceptance> cases;
+    const bool table[5][5] = {
+        {true, true, false, false, true},   // LIVE: 1, 2, 5
+        {true, true, false, false, true},   // HOLD: 1, 2, 5
+        {false, false, true, false, false}, // SPECTRUM: 3
+        {false, false, false, false, false}, // VOLT: none
+        {true, true, false, false, true},   // TRANS: 1, 2, 5
+    };
+    for (int16_t cur = 1; cur <= 5; ++cur)
+        for (int16_t k = 1; k <= 5; ++k) cases.push_back({cur, k, table[cur - 1][k - 1]});
+    for (const Acceptance& c : cases) {
+        SCOPED_TRACE("current " + std::to_string(c.current) + " file " + std::to_string(c.fileKind));
+        FilesScreen s;
+        kv::DeviceRecord f = kv::recordOf(kv::DeviceKind(c.fileKind));
+        f.storedKind = c.fileKind;
+        s.writeHostFile("M.GEG", std::string(reinterpret_cast<const char*>(kv::writeRecordImage(f).data()), 1200));
+        kv::shared.currentDevice = c.current;
+        const std::vector<uint8_t> before = imageOf(kv::currentRecord());
+        const kv::DeviceSettingsRead read = kv::readDeviceSettings("C:\\M");
+        EXPECT_TRUE(read.opened);
+        EXPECT_EQ(read.accepted, c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(imageOf(kv::currentRecord()), before) << "a refused file changes nothing";
+        } else {
+            EXPECT_EQ(kv::currentRecord().storedKind, c.current);
+            EXPECT_EQ(kv::currentRecord().dataFileName.text(), "C:\\M");
+        }
+    }
+}
+
+TEST(DeviceSettingsFile, WrittenAndReadBackWithTheDeviceSteps)
+{
+    FilesScreen s;
+    kv::shared.currentDevice = 2;
+    kv::DeviceRecord& hold = kv::currentRecord();
+    hold.channelMode = 6; // X-Y PLOT
+    hold.autoRange[1] = 1;
+    hold.lastRange[1] = 7;
+    hold.lastRange[2] = 9;
+    hold.lastTimeBase = 12;
+    hold.menuLayout = 2;
+    kv::shared.dataFileFormat = 2;
+    bool written = false;
+    s.drive({}, [&] { written = kv::writeDeviceSettings("C:\\DIR.X\\RUN"); });
+    EXPECT_FALSE(written) << "the directory does not exist";
+    s.makeDirectory("DIR.X");
+    s.drive({}, [&] { written = kv::writeDeviceSettings("C:\\DIR.X\\RUN"); });
+    ASSERT_TRUE(written);
+    const std::vector<uint8_t> file = s.hostFile("DIR.X/RUN.GEG");
+    ASSERT_EQ(file.size(), 1200u);
+    kv::DeviceRecord expected = hold;
+    expected.storedKind = 2;
+    EXPECT_EQ(file, imageOf(expected)) << "the record as it is, with its kind and the data file type";
+    EXPECT_EQ(hold.savedDataFormat, 2);
+
+    kv::shared.dataFileFormat = 1;
+    hold.menuLayout = 1;
+    const kv::DeviceSettingsRead read = kv::readDeviceSettings("C:\\DIR.X\\RUN");
+    EXPECT_TRUE(read.accepted);
+    EXPECT_EQ(hold.channelMode, 3) << "X-Y PLOT becomes CHOP";
+    EXPECT_EQ(hold.autoRange[1], 0);
+    EXPECT_EQ(hold.range[1], 7);
+    EXPECT_EQ(hold.range[2], 9);
+    EXPECT_EQ(hold.timeBase, 12);
+    EXPECT_EQ(hold.recordLength, 7500);
+    EXPECT_EQ(hold.menuLayout, 1) << "the device keeps its layout";
+    EXPECT_EQ(hold.dataFileName.text(), "C:\\DIR.X\\RUN") << "a dot in a directory stays";
+    EXPECT_EQ(kv::shared.dataFileFormat, 2);
+
+    // TRANS takes only the date, time and twice the record length of a HOLD record.
+    kv::shared.currentDevice = 5;
+    kv::DeviceRecord& trans = kv::currentRecord();
+    trans.recordLength = 100;
+    trans.sampleInterval = 0.25;
+    const int16_t transMode = trans.channelMode;
+    EXPECT_TRUE(kv::readDeviceSettings("C:\\DIR.X\\RUN").accepted);
+    EXPECT_EQ(trans.recordLength, 15000);
+    EXPECT_EQ(trans.channelMode, transMode) << "no record copy";
+    EXPECT_DOUBLE_EQ(trans.sampleTime, 0.25);
+
+    // A file that cannot be opened, an empty file, a cut record.
+    EXPECT_FALSE(kv::readDeviceSettings("C:\\NONE").opened);
+    s.writeHostFile("EMPTY.GEG", "");
+    kv::shared.currentDevice = 1;
+    const kv::DeviceSettingsRead empty = kv::readDeviceSettings("C:\\EMPTY");
+    EXPECT_TRUE(empty.opened);
+    EXPECT_FALSE(empty.accepted) << "the built-in record holds no device kind";
+    s.writeHostFile("CUT.GEG", std::string(600, '\x01'));
+    const std::vector<uint8_t> live = imageOf(kv::currentRecord());
+    EXPECT_FALSE(kv::readDeviceSettings("C:\\CUT").accepted);
+    EXPECT_EQ(imageOf(kv::currentRecord()), live);
+}
+
+TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
+{
+    FilesScreen s;
+    s.makeDirectory("KV520");
+    s.writeHostFile("NEW/KV520.EXE", kv::programFileImage());
+    kv::settingsFiles.programDirectory = "C:\\KV520\\";
+    // No KV520.EXE in the directory entered: the old directory stays.
+    s.drive(entry("C:\\KV520") + enter, [] { kv::setProgramDirectory(); });
+    EXPECT_TRUE(s.drew("KV520.EXE is not in directory C:\\KV520\\"));
+    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\KV520\\");
+
+    const auto stampOf = [&s] {
+        uint16_t handle = 0;
+        pc::DosFileTime stamp{};
+        EXPECT_EQ(s.machine.dos->open("C:\\NEW\\KV520.EXE", pc::DosOpenMode::read, handle), pc::kDosOk);
+        s.machine.dos->getFileTime(handle, stamp);
+        s.machine.dos->close(handle);
+        return uint32_t(stamp.date) << 16 | stamp.time;
+    };
+    const uint32_t stampBefore = stampOf();
+    s.clock.advanceUs(30ull * 3600 * 1000000); // a day later
+    s.drive(entry("C:\\NEW"), [] { kv::setProgramDirectory(); });
+    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\NEW\\");
+    std::string directory;
+    EXPECT_TRUE(kv::readProgramDirectory("C:\\NEW\\KV520.EXE", directory));
+    EXPECT_EQ(directory, "C:\\NEW\\");
+    EXPECT_EQ(s.hostFile("NEW/KV520.EXE").size(), kv::programFileImage().size());
+    EXPECT_EQ(stampOf(), stampBefore) << "the file keeps its date";
+
+    // A file without the marker is not written.
+    s.writeHostFile("BARE/KV520.EXE", std::string(2000, 'x'));
+    s.drive(entry("C:\\BARE") + enter, [] { kv::setProgramDirectory(); });
+    EXPECT_EQ(s.hostText("BARE/KV520.EXE"), std::string(2000, 'x'));
+    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\NEW\\");
+    EXPECT_FALSE(kv::readProgramDirectory("C:\\BARE\\KV520.EXE", directory));
+}
+
+} // namespace
