@@ -15,7 +15,12 @@ namespace kv {
 
 AcquisitionState acquisition;
 
-void resetMeasurementGlobals() { acquisition = AcquisitionState{}; }
+void resetMeasurementGlobals()
+{
+    acquisition = AcquisitionState{};
+    // A VOLT record not measured yet reads as 0 V, not as the bottom of the range.
+    for (int c = 1; c <= 2; ++c) acquisition.voltRecord[c].fill(kSampleCentre);
+}
 
 namespace {
 

@@ -51,6 +51,8 @@ void resetProgramState()
     kv::dispatch = kv::DispatchState{};
     kv::deviceSwitch = kv::DeviceSwitchState{};
     kv::mouseAreas = kv::MouseAreaState{};
+    kv::resetMeterDisplay();
+    kv::resetVoltMeasurements();
 }
 
 ProgramMachine::ProgramMachine() : driveC(freshDirectory())
