@@ -142,7 +142,7 @@ void sound(int16_t choice)
         pc::portOut(kSpeakerPort, uint8_t(port & 0xFC));
         return;
     }
-    const uint32_t divisor = pc::kPitHz / uint32_t(kToneHz[size_t(choice)]);
+    const uint32_t divisor = (pc::kPitHz + uint32_t(kToneHz[size_t(choice)]) / 2) / uint32_t(kToneHz[size_t(choice)]);
     pc::portOut(kTimerControl, 0xB6); // channel 2, low then high byte, square wave
     pc::portOut(kTimerChannel2, uint8_t(divisor & 0xFF));
     pc::portOut(kTimerChannel2, uint8_t(divisor >> 8));
