@@ -12,6 +12,7 @@
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "instrument/acquisition.h"
+#include "support/golden.h"
 #include "support/trace_screen.h"
 
 namespace {
@@ -350,6 +351,29 @@ TEST(MeterScreen, LayoutForTwoFourAndSixDisplays)
         EXPECT_EQ(m.pixel(100, c.bottom - 4), kv::graphicsState.foregroundIndex);
         EXPECT_EQ(m.pixel(38, c.bottom - 4), kv::graphicsState.backgroundIndex);
     }
+}
+
+// Six displays at the widest stroke: numbers with points, a negative value, dashes and the compare words.
+TEST(MeterScreen, SixDisplaysWithReadingsAndWords)
+{
+    Meter m;
+    m.volt().displayCount = 3;
+    m.volt().displayFunction[1] = 11;
+    m.volt().measureType[3] = kv::kMeasurePeakPeak;
+    m.volt().measureType[5] = kv::kMeasureFrequency;
+    m.volt().unitText[5].assign("Hz");
+    kv::setDigitThickness(10);
+    kv::drawMeterScreen();
+    kv::drawRangeHeadings();
+    kv::drawMeterHeadings();
+    kv::showPass(1);
+    kv::showFail(2);
+    kv::drawNumber(1.9992, 3, 4);
+    kv::drawNumber(-0.0123, 4, 4);
+    kv::drawNumber(2000.04, 5, 2);
+    kv::drawDashes(6);
+    EXPECT_TRUE(kvtest::matchesGolden(m.pc.frame(), "display/golden/meter-six-displays.png"));
+    kv::setDigitThickness(6);
 }
 
 } // namespace
