@@ -83,7 +83,6 @@ void settingsMenu(std::string& settingsName) { note("settingsMenu " + settingsNa
 void showDocument() { note("showDocument"); }
 
 
-
 FileNameEntry enterFileName(std::string_view preset, int, std::string_view syntaxLine)
 {
     // Until the file-name entry lands: the syntax line above a plain one-line entry.

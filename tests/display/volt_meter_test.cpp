@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/device_defaults.h"
 #include "core/record_access.h"
@@ -351,6 +352,35 @@ TEST(MeterScreen, LayoutForTwoFourAndSixDisplays)
         EXPECT_EQ(m.pixel(100, c.bottom - 4), kv::graphicsState.foregroundIndex);
         EXPECT_EQ(m.pixel(38, c.bottom - 4), kv::graphicsState.backgroundIndex);
     }
+}
+
+TEST(MeterScreen, HeadingsWithTheirUnitsSourcesAndRanges)
+{
+    Meter m;
+    std::vector<std::string> texts;
+    m.pc.machine.video->textObserver = [&](int x, int y, int, int, int, std::string_view t) {
+        texts.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::string(t));
+    };
+    kv::DeviceRecord& r = m.volt();
+    r.displayFunction[2] = 3;
+    r.unitText[2].assign("KO");
+    r.unitText[1].assign("hm");
+    r.ch2InputMode = 3; // ohm
+    r.range[2] = 5;
+    r.couplingAc[2] = 0;
+    kv::drawMeterHeadings();
+    for (const char* t : {"54 58 TRUE RMS", "303 58 Ohm", "337 58 TRUE RMS", "586 58 KOhm", "544 58 CH1 * CH2", "269 58 CH1"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    }
+    texts.clear();
+    kv::drawRangeHeadings();
+    EXPECT_EQ(texts, (std::vector<std::string>{"308 40  2.0  V~", "592 40 " + kv::tables.ohmLabel[5] + "="}));
+    texts.clear();
+    kv::drawRangeHeadings();
+    EXPECT_TRUE(texts.empty()) << "unchanged headings are left alone";
+    kv::forceRangeHeadings();
+    kv::drawRangeHeadings();
+    EXPECT_EQ(texts.size(), 2u);
 }
 
 // Six displays at the widest stroke: numbers with points, a negative value, dashes and the compare words.
