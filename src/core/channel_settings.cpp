@@ -41,12 +41,6 @@ constexpr std::string_view kEscExit = "Esc: Exit";
 constexpr int kUnitEntryWidth = 25;
 constexpr int kUnitWindowWidth = 27;
 
-constexpr std::array<std::string_view, 10> kMeasureLabels{"TRUE RMS", "PEAK-PEAK", "MEAN",  "MAX",       "MIN",
-                                                          "dBm",      "POWER",     "CREST", "FREQUENCY", "DUTY CYCLE"};
-constexpr int16_t kMeasurePower = 7, kMeasureFrequency = 9, kMeasureDutyCycle = 10;
-constexpr std::array<std::string_view, 16> kDisplayFunctionLabels{
-    "CH1",       "CH2",       "CH1 * CH2", "CH1 / CH2", "CH2 / CH1", "CH1 - CH2", "CH2 - CH1", "CH1 + CH2",
-    "> then Hi", "< then Lo", ">< COMP",   "<> Hi Lo",  "MAX",       "MIN",       "log(1/2)",  "log(2/1)"};
 constexpr std::array<std::string_view, 4> kInputModeLabels{"Scope Mode", "VoltMeter Mode", "Ohm Mode", "Ampere Mode"};
 constexpr std::array<std::string_view, 3> kDisplayCountLabels{"TWO DISPLAYS", "FOUR DISPLAYS", "SIX DISPLAYS"};
 

@@ -150,6 +150,7 @@ void applyDeviceDefaults(DeviceKind kind, DeviceRecord& r, int16_t centreRow, st
 void loadDefaults()
 {
     resetMeasurementGlobals();
+    resetVoltMeasurements();
     shared.currentDevice = int16_t(DeviceKind::Live);
     shared.startRequested = false;
 

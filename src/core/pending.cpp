@@ -23,23 +23,11 @@ void note(std::string_view name)
 } // namespace
 
 
-void refreshMeter() { note("refreshMeter"); }
 void toggleCrosshair() { note("toggleCrosshair"); }
 void refreshCursorReadouts() { note("refreshCursorReadouts"); }
-MeterPanelBounds meterPanelBounds()
-{
-    // No VOLT screen yet: an empty panel, which no cursor position lies over.
-    note("meterPanelBounds");
-    return {};
-}
 
 void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
 void crosshairKey(int code) { note("crosshairKey " + std::to_string(code)); }
-void drawMeterScreen() { note("drawMeterScreen"); }
-void forceRangeHeadings() { note("forceRangeHeadings"); }
-void forgetSegments() { note("forgetSegments"); }
-void drawMeterHeadings() { note("drawMeterHeadings"); }
-void drawRangeHeadings() { note("drawRangeHeadings"); }
 
 void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
 
@@ -100,18 +88,6 @@ FileChoice settingsBrowser(std::string_view directory, std::string_view mask, bo
 }
 
 void showDocument() { note("showDocument"); }
-
-void blankAllDisplays() { note("blankAllDisplays"); }
-void forceDisplayRedraw(int display) { note("forceDisplayRedraw " + std::to_string(display)); }
-namespace {
-int16_t standInThickness = 6; // the meter's start value, until the meter module keeps it
-} // namespace
-int16_t digitThickness() { return standInThickness; }
-void setDigitThickness(int16_t pixels)
-{
-    note("setDigitThickness " + std::to_string(pixels));
-    standInThickness = pixels;
-}
 
 
 void writeDataFile(std::string_view name) { note("writeDataFile " + std::string(name)); }

@@ -10,7 +10,9 @@
 // The scope commands and channel settings have landed; callers that reach them through this file still do.
 #include "core/channel_settings.h"
 #include "core/scope_commands.h"
-// So have the file-name entry and the settings files.
+// So have the file-name entry, the settings files and the meter.
+#include "display/meter_display.h"
+#include "display/volt_measurements.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
 
@@ -27,21 +29,10 @@ struct PendingState {
 extern PendingState pending;
 
 // --- display/ ---
-void refreshMeter();              // the VOLT display step
 void toggleCrosshair();           // inverts the crosshair of the current device
 void refreshCursorReadouts();     // rewrites the crosshair readouts after the axis values changed
-// Bounds of the VOLT meter panels as the VOLT screen last laid them out.
-struct MeterPanelBounds {
-    int16_t left = 0, right = 0, top = 0, bottom = 0;
-};
-MeterPanelBounds meterPanelBounds();
 void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
 void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
-void drawMeterScreen();           // builds the VOLT meter panels for the record's displayCount
-void forceRangeHeadings();        // makes the next range-heading update redraw both channels
-void forgetSegments();            // marks every meter segment unlit without drawing
-void drawMeterHeadings();         // the headings (measurement, source, unit) of every meter display
-void drawRangeHeadings();         // the input range and coupling of each VOLT channel (the VOLT labels)
 
 // --- ui/ ---
 void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
@@ -90,11 +81,6 @@ FileChoice settingsBrowser(std::string_view directory, std::string_view mask, bo
 void showDocument();              // the document viewer of the simple menu (F9)
 
 // --- entry points the scope commands and channel settings call ---
-// display/: the meter's digits.
-void blankAllDisplays();                  // every existing meter display blanked with the digit thickness in force
-void forceDisplayRedraw(int display);     // the next meter refresh draws that display whole
-int16_t digitThickness();                 // stroke width of the meter digits: 2, 4, 6, 8 or 10 pixels
-void setDigitThickness(int16_t pixels);
 // files/: the data files.
 void writeDataFile(std::string_view name); // the measurement data file name + ".DAT" and its companion name + ".GEG"
 

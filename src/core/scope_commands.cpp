@@ -400,8 +400,8 @@ void chooseDigitThickness()
     // The old digits are blanked with the stroke they were drawn with.
     blankAllDisplays();
     setDigitThickness(int16_t(2 * chosen));
-    forceDisplayRedraw(1);
-    forceDisplayRedraw(2);
+    invalidateDisplay(1);
+    invalidateDisplay(2);
     refreshDeviceDisplay();
     if (cursorTaken) {
         mouseState.cursorHidden = false;

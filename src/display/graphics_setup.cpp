@@ -148,6 +148,12 @@ void setColourDisplay(bool on)
         g.colourTable = blackAndWhiteTable();
     }
     applyPalette();
+    if (DeviceKind(shared.currentDevice) == DeviceKind::Volt) {
+        // Lit segments take another colour index now: the digits are drawn whole again.
+        blankAllDisplays();
+        invalidateDisplay(1);
+        invalidateDisplay(2);
+    }
     refreshDeviceDisplay();
     switch (DeviceKind(shared.currentDevice)) {
     case DeviceKind::Live:

@@ -8,6 +8,7 @@
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "display/graphics_setup.h"
+#include "display/meter_display.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
@@ -23,7 +24,6 @@ constexpr std::string_view kDefinitionFile = "KV520.DEF";
 constexpr uint32_t kLongestDefinitionFile = 65535; // far beyond its 115 lines; a longer file is not ours
 constexpr std::array<uint16_t, 4> kPortOfCode = {0x3BC, 0x378, 0x278, 0x33C}; // line 7: codes 1 … 4
 constexpr std::array<int16_t, 5> kDigitThicknesses = {2, 4, 6, 8, 10};
-constexpr int16_t kDefaultDigitThickness = 6;
 constexpr int16_t kLargestPaletteOffset = 48;
 // What the colour lines hold on a screen without colours.
 constexpr ColourTable kMonochromeColourTable{{{10, 0}, {0, 0}, {1, 16}, {4, 16}, {14, 16}}};

@@ -15,7 +15,12 @@ namespace kv {
 
 AcquisitionState acquisition;
 
-void resetMeasurementGlobals() { acquisition = AcquisitionState{}; }
+void resetMeasurementGlobals()
+{
+    acquisition = AcquisitionState{};
+    // A VOLT record not measured yet reads as 0 V, not as the bottom of the range.
+    for (int c = 1; c <= 2; ++c) acquisition.voltRecord[c].fill(kSampleCentre);
+}
 
 namespace {
 
@@ -441,6 +446,7 @@ void acquireVoltFrequency(int a, int pollKind)
     int g = 13;
     double frequency = 0;
     int32_t highSum = 0, lowSum = 0;
+    uint8_t overRange = 0, underRange = 0; // of the last record read
     auto scratch = newScratch();
     for (;;) {
         g = std::clamp(g, 1, 13);
@@ -464,6 +470,8 @@ void acquireVoltFrequency(int a, int pollKind)
         }
         const double rate = s.rate;
         readRecord(s, *scratch);
+        overRange = s.overRange[a];
+        underRange = s.underRange[a];
         const SampleRecord& v = (*scratch)[a];
         int32_t mx = v[5], mn = v[5];
         for (int32_t k = 5; k <= n + 5; ++k) {
@@ -508,6 +516,10 @@ void acquireVoltFrequency(int a, int pollKind)
     const SampleRecord& v = (*scratch)[a];
     VoltRecord& dest = acquisition.voltRecord[a];
     for (int k = 0; k <= r.recordLength && k < int(dest.size()); ++k) dest[size_t(k)] = v[k];
+    // The automatic range follows this record as it follows a triggered one; flags left from an earlier
+    // record would walk the range away from the signal.
+    r.overRange[a] = overRange;
+    r.underRange[a] = underRange;
     const int32_t counted = highSum + lowSum;
     acquisition.voltFrequency[a] = frequency;
     acquisition.voltDutyCycle[a] = counted < 2 ? 0.0 : 100.0 * highSum / counted;

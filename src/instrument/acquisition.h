@@ -57,7 +57,7 @@ struct AcquisitionState {
 };
 extern AcquisitionState acquisition;
 
-// Start-up defaults: clears the per-run measurement results above.
+// Start-up defaults: clears the per-run measurement results above; the VOLT records read 0 V.
 void resetMeasurementGlobals();
 
 // pollKind of the acquisition waits: the main loop's poll or keys and mouse buttons only.

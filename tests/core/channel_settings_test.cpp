@@ -268,7 +268,7 @@ TEST(ChannelSettings, RedrawsAfterTheMenuByDevice)
         {"TRANS", 5, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
         {"SPECTRUM without a scale change", 3, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
         // VOLT's labels are its range headings.
-        {"VOLT", 4, 0, {"forceRangeHeadings", "refreshMeter", "refreshMeter", "drawMeterHeadings", "drawRangeHeadings"}},
+        {"VOLT", 4, 0, {"refreshMeter", "drawMeterHeadings", "drawRangeHeadings"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +289,7 @@ TEST(VoltChannelMenu, RangeCouplingDisplayAndInputMode)
 {
     CommandScreen s;
     kv::DeviceRecord& r = s.device(4);
+    kv::meter.rangeHeading = {"", " 80.0  V~", " 80.0  V~"};
     r.couplingAc[2] = 1;
     r.displayFunction[2] = 2;
     r.range[2] = 12;
@@ -303,7 +304,7 @@ TEST(VoltChannelMenu, RangeCouplingDisplayAndInputMode)
     EXPECT_EQ(r.range[2], 1);
     EXPECT_EQ(r.autoRange[2], 0);
     EXPECT_TRUE(s.drew("INPUT RANGE"));
-    EXPECT_EQ(s.callsStartingWith("forceRangeHeadings"), (std::vector<std::string>{"forceRangeHeadings"}));
+    for (int c = 1; c <= 2; ++c) EXPECT_EQ(kv::meter.rangeHeading[size_t(c)], "") << "both range headings are drawn anew";
 }
 
 TEST(ChooseMeasureType, PowerFrequencyAndDutyCycleBringTheirUnits)
@@ -395,7 +396,7 @@ TEST(DisplaysMenu, RebuildsTheMeterOnlyWhenTheCountChanged)
         s.drive(c.keys, [&] { kv::displaysMenu(r); });
         EXPECT_EQ(r.displayCount, c.count);
         std::vector<std::string> expected;
-        if (c.rebuilt) expected = {"drawMeterScreen", "forgetSegments"};
+        if (c.rebuilt) expected = {"drawMeterScreen"};
         // VOLT's labels are its range headings, drawn after the meter step and again for the menu.
         for (const char* call : {"refreshMeter", "drawRangeHeadings", "drawMeterHeadings"}) expected.push_back(call);
         EXPECT_EQ(s.calls, expected);

@@ -18,6 +18,7 @@
 #include "core/scope_commands.h"
 #include "instrument/instrument_tables.h"
 #include "platform/dos.h"
+#include "support/screen_effects.h"
 #include "ui/dialog_fixture.h"
 
 namespace kvtest {
@@ -66,6 +67,10 @@ struct CommandScreen : DialogScreen {
         kv::scopeCommands = kv::ScopeCommandsState{};
         kv::channelMenus = kv::ChannelSettingsState{};
         kv::setDigitThickness(6);
+        kv::resetMeterDisplay();
+        kv::resetVoltMeasurements();
+        // The meter's drawing shows in the calls under the names of the operations that drew it.
+        kvtest::logMeterTexts(machine, calls);
         calls.clear();
     }
     ~CommandScreen()
@@ -92,6 +97,7 @@ struct CommandScreen : DialogScreen {
     {
         play(keys);
         EXPECT_TRUE(run(command)) << "the command waited for input the user never gave";
+        noteMeterRefresh(calls);
     }
     size_t count(std::string_view name) const { return size_t(std::count(calls.begin(), calls.end(), std::string(name))); }
     // Calls whose name starts with prefix, in order.

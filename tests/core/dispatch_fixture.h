@@ -50,6 +50,8 @@ struct DispatchFixture : ::testing::Test {
         pc.machine.video->textObserver = [this](int x, int y, int, int, int, std::string_view t) {
             texts.push_back({x, y, std::string(t)});
         };
+        // The meter's drawing shows in the calls under the names of the operations that drew it.
+        kvtest::logMeterTexts(pc.machine, calls);
     }
 
     kv::DeviceRecord& record(int16_t device) { return kv::recordOf(kv::DeviceKind(device)); }
@@ -68,6 +70,8 @@ struct DispatchFixture : ::testing::Test {
     void clearLog()
     {
         pumpsLeft = 100000;
+        Calls before;
+        kvtest::noteMeterRefresh(before); // a refresh before the clear is not the command's
         calls.clear();
         texts.clear();
     }
@@ -97,6 +101,7 @@ struct DispatchFixture : ::testing::Test {
         kv::pollInput();
         pc.machine.keyboard.setShiftFlags(0);
         kv::dispatchKey();
+        kvtest::noteMeterRefresh(calls);
         return calls;
     }
     Calls pressChar(char c, uint8_t shiftFlags = 0) { return press(uint8_t(c), 0, shiftFlags); }

@@ -211,7 +211,7 @@ TEST_F(DispatchTest, VoltDisplaysKeyCyclesTwoFourSixAndRebuildsTheMeter)
         EXPECT_EQ(r.displayCount, expected);
         EXPECT_TRUE(drew(labels[expected == 1 ? 2 : expected - 2])) << expected;
         // VOLT's labels are its range headings, drawn after the meter step and again for the new meter.
-        EXPECT_EQ(c, (Calls{"drawMeterScreen", "forgetSegments", "refreshMeter", "drawRangeHeadings", "drawMeterHeadings"}));
+        EXPECT_EQ(c, (Calls{"drawMeterScreen", "refreshMeter", "drawRangeHeadings", "drawMeterHeadings"}));
     }
     // The keys VOLT has no command for in the simple layout.
     for (int key : {3, 5, 6, 7}) EXPECT_EQ(pressEnterOn(key), Calls{}) << key;
@@ -331,6 +331,7 @@ TEST_F(DispatchTest, VoltIgnoresTheCrosshairKeysButStillSetsCoupling)
     kv::DeviceRecord& r = record(4);
     r.couplingAc[1] = 0;
     r.couplingAc[2] = 1;
+    kv::drawRangeHeadings(); // the screen shows the couplings the keys change
     // VOLT's labels are its range headings.
     EXPECT_EQ(pressChar('A'), Calls{"drawRangeHeadings"});
     EXPECT_EQ(r.couplingAc[1], 1);

@@ -35,6 +35,7 @@ struct MainLoopTest : ::testing::Test {
         // Key labels and trace refreshes are seen on the screen, in order with the pending calls.
         kv::initGraphics();
         kvtest::logKeyLabels(pc.machine, calls);
+        kvtest::logMeterTexts(pc.machine, calls);
         kv::pending.onCall = [this](std::string_view name) { note(name); };
         instrument.onWrite = [this](uint8_t reg, uint8_t value) {
             if (reg != 61 || value != 0xAE) return;
@@ -45,6 +46,7 @@ struct MainLoopTest : ::testing::Test {
     }
     void note(std::string_view name)
     {
+        kvtest::noteMeterRefresh(calls);
         calls.emplace_back(name);
         if (extra) extra(name);
     }
@@ -57,7 +59,9 @@ struct MainLoopTest : ::testing::Test {
     {
         calls.clear();
         kv::mainLoopPass();
-        kvtest::logTraceRefresh(pc.machine, calls);
+        // The meter's digits lie where a trace would be seen.
+        if (kv::shared.currentDevice != 4) kvtest::logTraceRefresh(pc.machine, calls);
+        kvtest::noteMeterRefresh(calls);
         return calls;
     }
 };

@@ -46,12 +46,13 @@ TEST_F(MouseAreasTest, TraceDevicesGetTheirLabelAreasAndXyPlotItsOwn)
 TEST_F(MouseAreasTest, VoltKeepsTheMeterHeadingAreasAndClearsTheTraceOnes)
 {
     show(1);
-    kv::setMouseArea(3, 10, 20, 30, 40);  // as the meter headings set them
-    kv::setMouseArea(14, 50, 60, 70, 80);
     kv::shared.currentDevice = 4;
     kv::switchDevice(false, false);
-    EXPECT_EQ(area(3), (MouseArea{10, 20, 30, 40}));
-    EXPECT_EQ(area(14), (MouseArea{50, 60, 70, 80}));
+    // The meter headings of two displays: display 1's unit "V" and "TRUE RMS" on the heading row 58 … 65;
+    // the headings of displays 3 … 6 are out of reach.
+    EXPECT_EQ(area(3), (MouseArea{293, 302, 58, 65}));
+    EXPECT_EQ(area(14), (MouseArea{54, 117, 58, 65}));
+    for (int a : {5, 6, 7, 8, 16, 17, 18, 19}) EXPECT_EQ(area(a), MouseArea{}) << a;
     for (int a : {11, 13, 26, 27}) EXPECT_EQ(area(a), MouseArea{}) << a;
     // Meter top 10 and text unit 6 on VGA.
     EXPECT_EQ(area(1), (MouseArea{284, 308, 24, 46}));
@@ -123,9 +124,9 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
     } cases[] = {
         {1, 2, 2, 3, "UNIT", unitOf<2>, {}, true},
         {3, 2, 1, 3, nullptr, decibelOf1, {"refreshReadouts 79"}, true}, // dB and linear, no menu
-        {4, 2, 1, 4, "UNIT", unitOf<2>, {"drawRangeHeadings", "drawMeterHeadings"}, false},
-        {4, 2, 1, 7, "UNIT", unitOf<5>, {"drawRangeHeadings", "drawMeterHeadings"}, false},
-        {4, 2, 1, 7, "UNIT", nullptr, {"drawRangeHeadings", "drawMeterHeadings"}, false},
+        {4, 2, 1, 4, "UNIT", unitOf<2>, {"drawMeterHeadings"}, false},
+        {4, 2, 1, 7, "UNIT", unitOf<5>, {"drawMeterHeadings"}, false},
+        {4, 2, 1, 7, "UNIT", nullptr, {"drawMeterHeadings"}, false},
         {1, 2, 1, 7, nullptr, nullptr, {}, false},
         {1, 2, 6, 27, "UNIT", unitOf<1>, {}, true},
         {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {"refreshReadouts 79"}, true},

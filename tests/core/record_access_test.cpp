@@ -155,6 +155,7 @@ TEST_F(RecordAccessTest, StoreAndRedrawKeepsVoltAndSkipsTheRedrawOfARunningLive)
         kv::storeCurrentRecordAndRedraw(copy);
         EXPECT_EQ(kv::currentRecord().recordLength == 1234, c.stored) << c.device;
         kvtest::logTraceRefresh(pc.machine, calls);
+        kvtest::noteMeterRefresh(calls);
         const char* refresh = c.device == 4 ? "refreshMeter" : "refreshTraces";
         bool redrawn = std::find(calls.begin(), calls.end(), refresh) != calls.end();
         EXPECT_EQ(redrawn, c.redrawn) << c.device << " frozen " << int(c.frozen);

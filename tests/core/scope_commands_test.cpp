@@ -507,13 +507,22 @@ TEST(ChooseDigitThickness, BlanksWithTheOldStrokeBeforeTheNewOneIsSet)
     } cases[] = {{{ext(kDown), enter}, 8}, {{ext(kHome), enter}, 2}, {{ext(kEnd), enter}, 10}, {{ext(kEnd), esc}, 6}};
     for (const Case& c : cases) {
         CommandScreen s;
-        s.device(4);
-        s.showCursorAt(300, 200);
+        s.device(4).displayCount = 3;
+        // A steady reading on six displays at the start thickness.
+        kv::drawMeterScreen();
+        for (int i = 0; i < 3; ++i) kv::refreshMeter();
+        kv::invalidateDisplay(1); // what the command draws is looked at from here
+        s.calls.clear();
+        s.showCursorAt(300, 300);
         s.drive(c.keys, [] { kv::chooseDigitThickness(); });
         EXPECT_EQ(kv::digitThickness(), c.thickness);
-        EXPECT_EQ(s.calls, (std::vector<std::string>{"blankAllDisplays", "setDigitThickness " + std::to_string(c.thickness),
-                                                     "forceDisplayRedraw 1", "forceDisplayRedraw 2", "refreshMeter"}));
+        EXPECT_EQ(s.count("refreshMeter"), 1u);
         EXPECT_TRUE(kv::mouseCursorOnScreen()) << "the mouse cursor comes back";
+        // Nothing of the old stroke is left: the screen is the one built afresh with the new thickness.
+        const pc::Frame changed = s.frame();
+        kv::drawMeterScreen();
+        kv::refreshMeter();
+        EXPECT_EQ(changed.pixels, s.frame().pixels) << c.thickness;
     }
 }
 

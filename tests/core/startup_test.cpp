@@ -140,9 +140,11 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     };
     kv::traceState.traceY[0][7] = 3;
     kv::traceState.columns[0][7] = 1;
+    kv::setDigitThickness(4);
     run();
     // Without a definition file the start-up settings are the defaults, the meter's digit thickness too.
-    const Calls expected = {"setDigitThickness 6", "probePrinterPorts"};
+    EXPECT_EQ(kv::digitThickness(), 6);
+    const Calls expected = {"probePrinterPorts"};
     ASSERT_GT(calls.size(), expected.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + std::ptrdiff_t(expected.size())), expected);
     // Then the whole screen of LIVE, and the exit procedure.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "display/display_refresh.h"
+#include "display/meter_display.h"
+#include "display/volt_measurements.h"
 #include "platform/graph.h"
 #include "support/trace_screen.h"
 
@@ -84,12 +86,22 @@ TEST(RefreshDeviceDisplay, SmallScreenAndTheMeter)
     kv::refreshDeviceDisplay();
     EXPECT_FALSE(shown) << "the small graticule ends at 130";
 
+    // The small meter of two displays ends at row 98: the cursor below it stays while the digits are drawn,
+    // one over the digits goes and comes back.
     kv::shared.currentDevice = int16_t(kv::DeviceKind::Volt);
-    std::vector<std::string> calls;
-    kv::pending.onCall = [&](std::string_view name) { calls.emplace_back(name); };
-    kv::refreshDeviceDisplay();
-    EXPECT_EQ(calls.back(), "refreshMeter");
-    EXPECT_TRUE(kv::mouseCursorOnScreen());
+    kv::resetVoltMeasurements();
+    screen.record(kv::DeviceKind::Volt).displayFunction[1] = kv::kSourceCh1;
+    kv::drawMeterScreen();
+    const kv::MeterPanelBounds m = kv::meterPanelBounds();
+    EXPECT_EQ((std::vector<int>{m.left, m.right, m.top, m.bottom}), (std::vector<int>{36, 604, 8, 98}));
+    for (int y : {129, 80}) {
+        screen.mouse->moveTo(300, y);
+        kv::pollInput();
+        kv::refreshDeviceDisplay();
+        EXPECT_TRUE(kv::mouseCursorOnScreen()) << y;
+        EXPECT_NE(kv::voltMeasurements.lastDrawn[1], kv::kNeverDrawn) << "display 1 drawn";
+        kv::invalidateDisplay(1);
+    }
 }
 
 TEST(RefreshDeviceDisplay, WithoutAMouseOnlyRefreshes)

@@ -1,7 +1,13 @@
 // Graphics start-up per adapter, its refusals, the address tables against the library, and the colours.
 #include <gtest/gtest.h>
 
+#include "core/device_defaults.h"
+#include "core/program_memory.h"
+#include "core/record_access.h"
 #include "display/graphics_setup.h"
+#include "display/meter_display.h"
+#include "display/volt_measurements.h"
+#include "instrument/instrument_tables.h"
 #include "display/screen_layout.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -198,9 +204,22 @@ TEST(GraphicsSetup, VoltRedrawsWithoutCrosshairAndColourNeedsAColourScreen)
 {
     {
         ProgramScreen screen(Adapter::vga);
+        ASSERT_TRUE(kv::allocateProgramMemory());
+        kv::buildLabelTables();
+        kv::applyDeviceDefaults(kv::DeviceKind::Volt, kv::recordOf(kv::DeviceKind::Volt), 128, "");
+        kv::resetMeterDisplay();
+        kv::resetVoltMeasurements();
         kv::shared.currentDevice = int16_t(kv::DeviceKind::Volt);
+        kv::drawMeterScreen();
+        kv::refreshMeter();
+        // The middle of segment b of display 1's last digit, a 0: lit in the CHANNEL 1 colour index.
+        const int x = kv::digitRight(1, 1) - kv::digitThickness() / 2;
+        const int y = kv::digitBaseLine(1) - 3 * kv::meter.layout.digitHeight / 4;
+        EXPECT_EQ(screen.pixel(x, y), 1);
         kv::setColourDisplay(false);
-        EXPECT_EQ(screen.calls, (std::vector<std::string>{"refreshMeter"}));
+        EXPECT_EQ(screen.pixel(x, y), kv::graphicsState.backgroundIndex) << "the digits redrawn in black and white";
+        EXPECT_TRUE(screen.calls.empty()) << "no crosshair on the meter";
+        kv::freeProgramMemory();
     }
     {
         ProgramScreen screen(Adapter::cga);

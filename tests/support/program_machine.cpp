@@ -53,6 +53,8 @@ void resetProgramState()
     kv::deviceSwitch = kv::DeviceSwitchState{};
     kv::mouseAreas = kv::MouseAreaState{};
     kv::settingsFiles = kv::SettingsFilesState{};
+    kv::resetMeterDisplay();
+    kv::resetVoltMeasurements();
 }
 
 ProgramMachine::ProgramMachine() : driveC(freshDirectory())

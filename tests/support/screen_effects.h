@@ -1,12 +1,15 @@
 // What the key panel and the trace refresh leave on the screen, written into a test's log of calls, so
 // that tests of the core can see them in order with the entry points still pending.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/record_access.h"
 #include "display/axis_labels.h"
+#include "display/meter_display.h"
+#include "display/volt_measurements.h"
 #include "display/screen_layout.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -57,6 +60,44 @@ inline std::string headingUnit(const kv::DeviceRecord& r, int channel)
     const kv::ChannelLabels labels = kv::channelLabels(r, channel);
     const std::string_view unit = labels.unit;
     return std::string(unit == "KO" ? std::string_view("KOhm") : unit);
+}
+
+// Names the meter drawing a text stands for: "drawMeterScreen" (the meter's title), "drawRangeHeadings" (a
+// channel's range heading at its place), "drawMeterHeadings" (a measurement name at a heading place); each
+// logged once however many texts it draws in a row. Other texts log nothing.
+inline void noteMeterText(std::vector<std::string>& log, int x, int y, std::string_view text)
+{
+    auto once = [&log](const char* name) {
+        if (log.empty() || log.back() != name) log.emplace_back(name);
+    };
+    const kv::MeterLayout& m = kv::meter.layout;
+    if (text == "Digital multimeter") {
+        log.emplace_back("drawMeterScreen");
+    } else if (y == m.top + 5 * kv::screenLayout.textUnit && (x == 308 || x == 592)) {
+        once("drawRangeHeadings");
+    } else if ((x == 38 + 16 || x == 321 + 16) && std::find(m.headingRow.begin() + 1, m.headingRow.end(), y) != m.headingRow.end()) {
+        once("drawMeterHeadings");
+    }
+}
+
+// Logs "refreshMeter" when a meter refresh drew display 1 since the last look (its top display is drawn by
+// every refresh that is not abandoned), and makes the next refresh draw it again.
+inline void noteMeterRefresh(std::vector<std::string>& log)
+{
+    if (kv::voltMeasurements.lastDrawn[1] == kv::kNeverDrawn) return;
+    log.emplace_back("refreshMeter");
+    kv::invalidateDisplay(1);
+}
+
+// Adds noteMeterText to the texts the machine already observes, each after the meter refresh before it.
+inline void logMeterTexts(pc::Machine& machine, std::vector<std::string>& log)
+{
+    auto previous = machine.video->textObserver;
+    machine.video->textObserver = [&log, previous](int x, int y, int h, int v, int colour, std::string_view text) {
+        noteMeterRefresh(log);
+        if (previous) previous(x, y, h, v, colour, text);
+        noteMeterText(log, x, y, text);
+    };
 }
 
 } // namespace kvtest
