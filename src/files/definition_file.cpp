@@ -89,6 +89,9 @@ void applyDefinitionDefaults()
     s.dateFormat = 1;
     shared.instrumentPort = builtInInstrumentPort();
     popups = PopupState{};
+    // The colours the graphics set-up chose are on the screen from the first start, as they are after the
+    // file has been written with them and read back; otherwise the screen and the settings would disagree.
+    if (graphicsState.colourAvailable) applyPalette();
 }
 
 void readDefinitionFileText(std::string_view text)

@@ -160,6 +160,8 @@ TEST(DefinitionFile, MissingShortAndCorruptFiles)
         EXPECT_EQ(kv::shared.instrumentPort, 0x378);
         EXPECT_EQ(kv::popups.slots[5].x, 20);
         EXPECT_TRUE(kv::graphicsState.colourDisplay) << "the colours as the graphics set-up chose them";
+        EXPECT_EQ(s.machine.video->paletteEntry(0), 10) << "and on the screen: LIGHT GREEN background";
+        EXPECT_EQ(s.machine.video->paletteEntry(1), 1 + 16) << "channel 1 BLUE";
         EXPECT_EQ(kv::settingsFiles.programDirectory, "");
     }
     {
