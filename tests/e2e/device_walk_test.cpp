@@ -16,12 +16,13 @@ TEST(DeviceWalk, EveryDeviceShowsItsOwnScreenAndQuitEndsTheProgram)
         // Esc opens the device menu on the device shown; one item down is the next device. The running
         // spectrum analysis takes the first Esc for itself: it stops and freezes the device.
         if (d == 4) script += "key esc\nwait 50 ms\n";
-        script += "key esc\nwait 50 ms\nkey down\nkey enter\nwait 200 ms\n";
+        // The switch may program the generator word by word (SLOW IO): give each device time to start.
+        script += "key esc\nwait 50 ms\nkey down\nkey enter\nwait 2 s\n";
         script += "screenshot $DIR/d" + std::to_string(d) + ".png\n";
     }
     // From TRANS one item down is QUIT.
     script += "key esc\nwait 50 ms\nkey down\nkey enter\nwait 200 ms\n";
-    script += "wait 999 s\n"; // never reached when QUIT ends the program
+    script += "screenshot $DIR/after-quit.png\n"; // never reached when QUIT ends the program
     const auto run = kvtest::runProgram(script, {"--instrument", "none"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -32,6 +33,7 @@ TEST(DeviceWalk, EveryDeviceShowsItsOwnScreenAndQuitEndsTheProgram)
         screens.insert(png);
     }
     EXPECT_EQ(screens.size(), 5u) << "each device has a screen of its own";
+    EXPECT_EQ(run.file("after-quit.png"), "") << "QUIT ended the program";
 }
 
 } // namespace
