@@ -29,9 +29,6 @@ void refreshCursorReadouts() { note("refreshCursorReadouts"); }
 void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
 void crosshairKey(int code) { note("crosshairKey " + std::to_string(code)); }
 
-void showHelp(std::string_view topic) { note("showHelp " + std::string(topic)); }
-
-
 void transientStep() { note("transientStep"); }
 void mouseClick() { note("mouseClick"); }
 void stepSizeKey(int key) { note("stepSizeKey " + std::string(1, char(key))); }

@@ -15,6 +15,8 @@
 #include "display/volt_measurements.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
+// And the help viewer.
+#include "ui/help_viewer.h"
 
 namespace kv {
 
@@ -33,9 +35,6 @@ void toggleCrosshair();           // inverts the crosshair of the current device
 void refreshCursorReadouts();     // rewrites the crosshair readouts after the axis values changed
 void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
 void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
-
-// --- ui/ ---
-void showHelp(std::string_view topic); // the help viewer on a topic ("{POPUP_MENU},"); the caller's screen stays as it was
 
 // --- modes/ ---
 void transientStep();             // one turn of the transient recorder

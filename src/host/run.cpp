@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "core/startup.h"
@@ -63,6 +64,26 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
            std::to_string(colour) + " " + pc::cp437ToUtf8(text);
 }
 
+// The files of the program directory that come with the program: the help index and the help text.
+// They are put there when missing and brought up to date when the build's copy differs.
+constexpr const char* kInstalledAssets[] = {"KV520ENG.INF", "KV520ENG.HLP"};
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void installAsset(const char* name, const fs::path& programDirectory)
+{
+    const fs::path from = fs::path(KV_ASSET_DIR) / name, to = programDirectory / name;
+    std::error_code ec;
+    if (!fs::exists(from, ec)) return; // the program reports the missing file when it needs it
+    const std::string bytes = fileBytes(from);
+    if (fs::exists(to, ec) && fileBytes(to) == bytes) return;
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 } // namespace
 
 int runProgram(const Options& o)
@@ -106,6 +127,7 @@ int runProgram(const Options& o)
     // The installation: the program's file in the program directory holds the place of the directory.
     const fs::path programFile = fs::path(drives['C']) / "KV520" / "KV520.EXE";
     if (!fs::exists(programFile, ec)) std::ofstream(programFile, std::ios::binary) << kv::programFileImage();
+    for (const char* asset : kInstalledAssets) installAsset(asset, fs::path(drives['C']) / "KV520");
     dos->setCurrentDrive('C');
     dos->changeDirectory("C:\\KV520");
     dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "core/dispatch_fixture.h"
 #include "display/trace_render.h"
+#include "files/settings_files.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
 #include "ui/key_panel.h"
@@ -19,7 +22,40 @@ using kvtest::Calls;
 constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
 constexpr uint8_t kShift = pc::kLeftShift;
 
-struct DispatchTest : kvtest::DispatchFixture {};
+struct DispatchTest : kvtest::DispatchFixture {
+    // Help files in C:\ in which the one page of every topic the panel keys name is titled "HELP " + its key.
+    void installTopicHelp()
+    {
+        const char* topics[] = {"{LIFE_FREEZE},", "{LIVE_SINGLE},", "{MODE},", "{CH1SET},", "{ZOOM},", "{TIMEBASE},",
+            "{TIMEMAG},", "{TRIG_SLOPE},", "{TRIG_TIMEOUT},", "{TRIG_HYS},", "{TRIG_CH},", "{PRINT},", "{TEXT},",
+            "{WRITE},", "{READ},", "{AUTODISK},", "{HOLD_SINGLE},", "{FFT_FREQ},", "{FFT_FREQMAG},", "{FFT_OPTIES},",
+            "{FFT_DIST},", "{FFT_FROM_HOLD},", "{FFT_SINGLE},", "{FFT_FREEZE},", "{FFT_LOG_LIN},", "{VOLT_MEASURE},",
+            "{VOLT_SINGLE},", "{VOLT_DISPLAY},", "{VOLT_CH1SET},", "{VOLT_DISPLAY_WIDTH},", "{VOLT_FREQ},",
+            "{VOLT_SOUND},", "{VOLT_ACQUIRE},", "{VOLT_ACQUIRE_TIME},", "{VOLT_HYS},", "{TRANS_MEASURE},",
+            "{TRANS_CLRSCR},", "{TRANS_SAMPLE_TIME},", "{TRANS_SAMPLES},", "{TRANS_GO_TO},", "{TRANS_MODE},",
+            "{TRANS_FREQ},", "{DEVICE},", "{SETTINGS},", "{S_MEASURETYPE},", "{S_QUITPROGRAM},", "{S_LIFEFREEZE},",
+            "{S_DISKDATAON},", "{S_CLRSCR},", "{S_WRITEDISK},", "{S_READDISK},", "{S_PRINT},", "{S_DISPLAY},"};
+        std::string index = "index\r\n", text = "text\r\n";
+        for (const char* topic : topics) {
+            index += topic + std::to_string(text.size()) + ",\r\n";
+            text += std::string("HELP ") + topic + "\r\n\f\r\n";
+        }
+        std::ofstream(pc.driveC / "KV520ENG.INF", std::ios::binary) << index << "\r\n";
+        std::ofstream(pc.driveC / "KV520ENG.HLP", std::ios::binary) << text;
+        kv::settingsFiles.programDirectory = "C:\\";
+    }
+    // Runs a help key with Esc typed after it for the viewer; the topic whose page was shown ("" = none).
+    std::string shownTopic(const std::function<Calls()>& helpKey)
+    {
+        thenType(27, 0x01);
+        const Calls reached = helpKey();
+        following.clear();
+        EXPECT_EQ(reached, Calls{});
+        for (const kvtest::DrawnText& t : texts)
+            if (t.text.starts_with("HELP ")) return t.text.substr(5);
+        return "";
+    }
+};
 
 // What a key of the advanced panel must do: reach a stand-in entry point (its calls), or, for a command
 // that is real, show its effect on the record or open its popup.
@@ -226,11 +262,12 @@ TEST_F(DispatchTest, SelectionLeftFromTheAdvancedLayoutRunsTheLastSimpleKey)
     EXPECT_TRUE(drew("MISCELLANEOUS")) << "the menu window opened";
     EXPECT_EQ(kv::shared.selectedItem, 8);
     // Help on a key past the end: the topic of key 8, and the selection limited as well.
+    installTopicHelp();
     kv::shared.selectedItem = 15;
-    EXPECT_EQ(pressChar('?'), Calls{"showHelp {S_QUITPROGRAM},"});
+    EXPECT_EQ(shownTopic([this] { return pressChar('?'); }), "{S_QUITPROGRAM},");
     EXPECT_EQ(kv::shared.selectedItem, 8);
     kv::shared.selectedItem = 0;
-    EXPECT_EQ(pressChar('h'), Calls{"showHelp {S_MEASURETYPE},"});
+    EXPECT_EQ(shownTopic([this] { return pressChar('h'); }), "{S_MEASURETYPE},");
     EXPECT_EQ(kv::shared.selectedItem, 1);
 }
 
@@ -255,14 +292,17 @@ TEST_F(DispatchTest, HelpKeysOpenTheTopicOfTheSelectedKey)
          "{TRANS_SAMPLE_TIME},", "{TIMEMAG},", "{TRANS_SAMPLES},", "{TRANS_GO_TO},", "{TRANS_FREQ},",
          "{TRANS_MODE},", "{PRINT},", "{TEXT},", "{READ},", "", "{DEVICE},", "{SETTINGS},"},
     }};
+    installTopicHelp();
     // The four help keys take turns.
     const auto help = [this](int turn) {
-        switch (turn % 4) {
-        case 0: return pressExtended(kF1);
-        case 1: return pressChar('H');
-        case 2: return pressChar('h');
-        default: return pressChar('?');
-        }
+        return shownTopic([this, turn] {
+            switch (turn % 4) {
+            case 0: return pressExtended(kF1);
+            case 1: return pressChar('H');
+            case 2: return pressChar('h');
+            default: return pressChar('?');
+            }
+        });
     };
     int turn = 0;
     for (int16_t device = 1; device <= 5; ++device) {
@@ -271,8 +311,7 @@ TEST_F(DispatchTest, HelpKeysOpenTheTopicOfTheSelectedKey)
         for (int key = 1; key <= 18; ++key) {
             kv::shared.selectedItem = int16_t(key);
             const std::string topic = advanced[size_t(device - 1)][size_t(key - 1)];
-            EXPECT_EQ(help(turn++), topic.empty() ? Calls{} : Calls{"showHelp " + topic})
-                << "device " << device << " key " << key;
+            EXPECT_EQ(help(turn++), topic) << "device " << device << " key " << key;
             EXPECT_EQ(kv::shared.selectedItem, key);
         }
     }
@@ -280,7 +319,7 @@ TEST_F(DispatchTest, HelpKeysOpenTheTopicOfTheSelectedKey)
     for (int16_t device : {1, 4}) {
         show(device).frozen = 0;
         kv::shared.selectedItem = 2;
-        EXPECT_EQ(pressExtended(kF1), Calls{}) << device;
+        EXPECT_EQ(help(0), "") << device;
     }
     // Simple layout.
     const Topics recordTopics = {"{S_MEASURETYPE},", "{S_LIFEFREEZE},", "{S_DISKDATAON},", "{S_CLRSCR},",
@@ -292,8 +331,7 @@ TEST_F(DispatchTest, HelpKeysOpenTheTopicOfTheSelectedKey)
         for (int key = 1; key <= 8; ++key) {
             kv::shared.selectedItem = int16_t(key);
             const std::string topic = (device == 4 ? voltTopics : recordTopics)[size_t(key - 1)];
-            EXPECT_EQ(help(turn++), topic.empty() ? Calls{} : Calls{"showHelp " + topic})
-                << "simple, device " << device << " key " << key;
+            EXPECT_EQ(help(turn++), topic) << "simple, device " << device << " key " << key;
         }
     }
 }

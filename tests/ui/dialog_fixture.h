@@ -4,8 +4,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +19,8 @@
 #include "ui/mouse_cursor.h"
 #include "core/shared_state.h"
 #include "display/graphics_setup.h"
+#include "files/settings_files.h"
+#include "platform/dos.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -85,12 +91,46 @@ struct DialogScreen {
     }
     ~DialogScreen()
     {
+        kv::settingsFiles = kv::SettingsFilesState{};
+        if (!driveC.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(driveC, ignored);
+        }
         kv::pending.onCall = nullptr;
         machine.host = nullptr;
         pc::install(nullptr);
     }
     DialogScreen(const DialogScreen&) = delete;
     DialogScreen& operator=(const DialogScreen&) = delete;
+
+    // A DOS drive C: on a fresh host directory with C:\HELP\ as the program directory, for the help files.
+    void mapDriveC()
+    {
+        if (!driveC.empty()) return;
+        driveC = std::filesystem::temp_directory_path() /
+                 ("kv_dialogs_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(driveC / "HELP");
+        machine.dos = std::make_shared<pc::Dos>(clock);
+        machine.dos->mapDrive('C', driveC);
+        machine.dos->setCurrentDrive('C');
+        kv::settingsFiles.programDirectory = "C:\\HELP\\";
+    }
+    void writeHelpFile(const std::string& name, const std::string& bytes)
+    {
+        mapDriveC();
+        std::ofstream(driveC / "HELP" / name, std::ios::binary) << bytes;
+    }
+    // Help files with one page per topic whose title is the given text.
+    void writeHelp(const std::map<std::string, std::string>& titleOfTopic)
+    {
+        std::string index = "index\r\n", text = "text\r\n";
+        for (const auto& [topic, title] : titleOfTopic) {
+            index += topic + std::to_string(text.size()) + ",\r\n";
+            text += title + "\r\nline\r\n\f\r\n";
+        }
+        writeHelpFile("KV520ENG.INF", index + "\r\n");
+        writeHelpFile("KV520ENG.HLP", text);
+    }
 
     // Keys typed ahead.
     void type(std::string_view text)
@@ -181,6 +221,7 @@ struct DialogScreen {
     std::vector<std::string> calls; // entry points of parts still to be built, as they were called
     std::vector<std::string> texts; // every text the library drew
     int ended = -1;                 // exit code of a run that halted
+    std::filesystem::path driveC;   // host directory behind C: once mapDriveC made one
 };
 
 } // namespace kvtest

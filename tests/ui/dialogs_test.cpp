@@ -76,7 +76,7 @@ TEST(EditLine, EditingKeys)
          false},
         {"End stops at the width", "ABC", 3, std::vector<Key>{ext(kEnd)} + chars("z") + enter, "ABz", false},
         {"a key outside the printable range only ends the first-key rule", "HELLO", 10, chars("~") + enter, "HELLO", false},
-        {"F1 types nothing though it shares the code of ';'", "HELLO", 10, std::vector<Key>{ext(kF1)} + chars(";") + enter,
+        {"F1 types nothing though it shares the code of ';'", "HELLO", 10, std::vector<Key>{ext(kF1), esc} + chars(";") + enter,
          ";HELLO", false},
         {"a preset of blanks keeps one", "   ", 10, std::vector<Key>{ext(kEnd)} + chars("x") + enter, " x", false},
         {"a preset longer than the field is cut to it", "ABCDEFGH", 4, std::vector<Key>{} + enter, "ABCD", false},
@@ -84,6 +84,7 @@ TEST(EditLine, EditingKeys)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialogScreen s;
+        s.writeHelp({{"{GET_NAME},", "NAME HELP"}}); // F1's page, which Esc closes
         play(s, c.keys);
         kv::EditResult r;
         ASSERT_TRUE(s.run([&] { r = kv::editLine(40, 60, c.width, c.preset); }));
@@ -111,13 +112,19 @@ TEST(EditLine, TheCursorLeavesNoTraceWhenItMovesOrChangesShape)
 TEST(EditLine, F1ShowsTheTopicOfTheCaller)
 {
     DialogScreen s;
-    play(s, {ext(kF1), enter});
-    ASSERT_TRUE(s.run([] { kv::editLine(40, 60, 10, "x"); }));
+    s.writeHelp({{"{GET_NAME},", "NAME HELP"}, {"{DIR},", "DIRECTORY HELP"}});
+    play(s, {ext(kF1), esc, enter});
+    kv::EditResult r;
+    ASSERT_TRUE(s.run([&] { r = kv::editLine(40, 60, 10, "x"); }));
+    EXPECT_EQ(r.text, "x");
+    EXPECT_FALSE(r.cancelled) << "the Esc closed the help, not the entry";
+    EXPECT_TRUE(s.drew("NAME HELP"));
+    EXPECT_FALSE(s.drew("DIRECTORY HELP"));
     ASSERT_TRUE(s.run([&] {
-        play(s, {ext(kF1), enter});
+        play(s, {ext(kF1), esc, enter});
         kv::editLine(40, 60, 10, "x", "{DIR},");
     }));
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"showHelp {GET_NAME},", "showHelp {DIR},"}));
+    EXPECT_TRUE(s.drew("DIRECTORY HELP"));
 }
 
 TEST(EditLine, TheMouseMovesTheCursorAsArrowKeys)
@@ -166,11 +173,12 @@ TEST(EditText, LinesAreEditedInPlaceAndEscKeepsTheChanges)
 TEST(EditText, RightAppendsOnlyUpToTheWidthAndF10DoesNothing)
 {
     DialogScreen s;
+    s.writeHelp({{"{GET_TEXT},", "TEXT HELP"}});
     std::vector<std::string> lines{"ABCD", ""};
-    play(s, std::vector<Key>{ext(kEnd), ext(kRight), ext(kRight), ext(kRight), ext(kF10), ext(kDown), ext(kF1)} + chars("q") + esc);
+    play(s, std::vector<Key>{ext(kEnd), ext(kRight), ext(kRight), ext(kRight), ext(kF10), ext(kDown), ext(kF1), esc} + chars("q") + esc);
     ASSERT_TRUE(s.run([&] { kv::editText(40, 40, 6, lines); }));
     EXPECT_EQ(lines, (std::vector<std::string>{"ABCD  ", "q"}));
-    EXPECT_TRUE(s.called("showHelp {GET_TEXT},"));
+    EXPECT_TRUE(s.drew("TEXT HELP"));
 }
 
 TEST(NumberEntries, LimitsTitleAndCancel)

@@ -118,9 +118,13 @@ TEST(PopupList, MouseButtonsAndMovement)
 TEST(PopupList, HelpKey)
 {
     DialogScreen s;
-    const kv::PopupChoice r = portPopup(s, 2, {ext(kF1), ext(kDown), enter});
+    s.writeHelp({{"{POPUP_MENU},", "MENU HELP"}, {"{GET_NAME},", "NAME HELP"}});
+    // Esc closes the help and leaves the popup open on the same item.
+    const kv::PopupChoice r = portPopup(s, 2, {ext(kF1), esc, ext(kDown), enter});
     EXPECT_EQ(r.index, 3);
-    EXPECT_EQ(s.calls, std::vector<std::string>{"showHelp {POPUP_MENU},"});
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_TRUE(s.drew("MENU HELP"));
+    EXPECT_FALSE(s.drew("NAME HELP"));
 }
 
 TEST(PopupPosition, KeypadMovesAreRememberedOnlyWhenAccepted)
