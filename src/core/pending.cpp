@@ -23,11 +23,6 @@ void note(std::string_view name)
 } // namespace
 
 
-void toggleCrosshair() { note("toggleCrosshair"); }
-void refreshCursorReadouts() { note("refreshCursorReadouts"); }
-
-void refreshReadouts(int code) { note("refreshReadouts " + std::to_string(code)); }
-void crosshairKey(int code) { note("crosshairKey " + std::to_string(code)); }
 
 void transientStep() { note("transientStep"); }
 void mouseClick() { note("mouseClick"); }

@@ -10,7 +10,8 @@
 // The scope commands and channel settings have landed; callers that reach them through this file still do.
 #include "core/channel_settings.h"
 #include "core/scope_commands.h"
-// So have the file-name entry, the settings files and the meter.
+// So have the file-name entry, the settings files, the meter and the crosshair.
+#include "display/crosshair.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "files/file_name_entry.h"
@@ -30,11 +31,6 @@ struct PendingState {
 };
 extern PendingState pending;
 
-// --- display/ ---
-void toggleCrosshair();           // inverts the crosshair of the current device
-void refreshCursorReadouts();     // rewrites the crosshair readouts after the axis values changed
-void refreshReadouts(int code);   // rewrites the crosshair readouts that the key code concerns
-void crosshairKey(int code);      // moves the crosshair or sets its reference, then the readouts
 
 // --- modes/ ---
 void transientStep();             // one turn of the transient recorder

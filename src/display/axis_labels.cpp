@@ -338,7 +338,7 @@ void drawHorizontalLabels()
         break;
     case DeviceKind::Volt: return;
     }
-    refreshCursorReadouts();
+    refreshReadouts(79);
 }
 
 } // namespace kv

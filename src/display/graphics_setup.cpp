@@ -3,6 +3,7 @@
 
 #include "core/pending.h"
 #include "core/shared_state.h"
+#include "display/crosshair.h"
 #include "display/display_refresh.h"
 #include "display/screen_layout.h"
 #include "platform/clock.h"
@@ -97,6 +98,7 @@ bool initGraphics()
     if (driver == kDriverVga) waitUs(kVgaSettleUs);
 
     buildScreenLayout(setup.screenClass, setup.addressing, setup.segment);
+    resetCrosshairSteps();
     g.colourAvailable = setup.colour;
     g.colourDisplay = g.colourAvailable;
 

@@ -7,6 +7,7 @@
 #include "core/record_access.h"
 #include "core/shared_state.h"
 #include "display/axis_labels.h"
+#include "display/crosshair.h"
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "platform/machine.h"
@@ -174,8 +175,8 @@ std::unique_ptr<ScratchRecord> newScratch()
 }
 
 // After auto-ranging, before the settings are built: when a range of a channel the mode shows moved away
-// from the range the shown record was taken with, the device's labels follow at once (the traces follow
-// with the refresh after the acquisition).
+// from the range the shown record was taken with, the device's labels and crosshair readouts follow at
+// once (the traces follow with the refresh after the acquisition).
 void redrawOnRangeChange(DeviceKind kind, const DeviceRecord& r)
 {
     const ShownChanges c = changesSinceShown(r);
@@ -186,7 +187,9 @@ void redrawOnRangeChange(DeviceKind kind, const DeviceRecord& r)
     case 2: changed = c.range2; break;
     default: changed = c.range1 || c.range2; break;
     }
-    if (changed && DeviceKind(shared.currentDevice) == kind) updateLabels();
+    if (!changed || DeviceKind(shared.currentDevice) != kind) return;
+    updateLabels();
+    refreshReadouts(79); // the crosshair's values are read on the new scale
 }
 
 // LIVE and HOLD: the same acquisition into their own buffers.

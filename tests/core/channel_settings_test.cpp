@@ -261,12 +261,12 @@ TEST(ChannelSettings, RedrawsAfterTheMenuByDevice)
         uint8_t frozen;
         std::vector<std::string> calls;
     } cases[] = {
-        {"LIVE running: the next pass redraws", 1, 0, {"refreshReadouts 79"}},
-        // A trace refresh takes the crosshair off and puts it back.
-        {"LIVE frozen", 1, 1, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
-        {"HOLD", 2, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
-        {"TRANS", 5, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
-        {"SPECTRUM without a scale change", 3, 0, {"toggleCrosshair", "toggleCrosshair", "refreshReadouts 79"}},
+        // The scope devices rewrite their crosshair readouts.
+        {"LIVE running: the next pass redraws", 1, 0, {}},
+        {"LIVE frozen", 1, 1, {}},
+        {"HOLD", 2, 0, {}},
+        {"TRANS", 5, 0, {}},
+        {"SPECTRUM without a scale change", 3, 0, {}},
         // VOLT's labels are its range headings.
         {"VOLT", 4, 0, {"refreshMeter", "drawMeterHeadings", "drawRangeHeadings"}},
     };
@@ -282,6 +282,10 @@ TEST(ChannelSettings, RedrawsAfterTheMenuByDevice)
         bool heading = false;
         for (const std::string& t : s.texts) heading = heading || isUnitHeading(t, r.unitText[1].text());
         EXPECT_EQ(heading, c.device != 4) << "the vertical labels of the scope devices";
+        if (c.device != 4) {
+            const std::string readout = kv::readoutTexts(kv::DeviceKind(c.device), r).horizontal;
+            EXPECT_TRUE(s.drew(readout)) << readout;
+        }
     }
 }
 

@@ -16,6 +16,8 @@
 #include "core/program_memory.h"
 #include "core/record_access.h"
 #include "core/scope_commands.h"
+#include "display/crosshair.h"
+#include "display/screen_layout.h"
 #include "instrument/instrument_tables.h"
 #include "platform/dos.h"
 #include "support/screen_effects.h"
@@ -100,6 +102,34 @@ struct CommandScreen : DialogScreen {
         noteMeterRefresh(calls);
     }
     size_t count(std::string_view name) const { return size_t(std::count(calls.begin(), calls.end(), std::string(name))); }
+    // Whether a crosshair readout of the current device was written as it reads now.
+    bool drewReadouts() const
+    {
+        const kv::DeviceRecord* r = kv::currentRecordIfAny();
+        if (r == nullptr) return false;
+        const kv::ReadoutTexts t = kv::readoutTexts(kv::DeviceKind(kv::shared.currentDevice), *r);
+        for (const std::string* text : {&t.horizontal, &t.channel1, &t.channel2})
+            if (*text != kv::kReadoutKept && !text->empty() && drew(*text)) return true;
+        return false;
+    }
+    // Puts the current device's crosshair on the screen with its horizontal line on row 44 of the graticule.
+    void showCrosshair()
+    {
+        kv::buildScreenLayout(kv::ScreenClass::large, kv::AddressScheme::egaVga, 0xA000);
+        kv::DeviceRecord& r = kv::currentRecord();
+        r.crosshairColumn = 250, r.crosshairRow = 44;
+        kv::toggleCrosshair();
+    }
+    // The crosshair of showCrosshair is on the screen once: taking it off leaves its row bare.
+    bool crosshairShownOnce()
+    {
+        const int y = kv::screenLayout.top + 44;
+        const int on = machine.video->pixel(100, y);
+        kv::toggleCrosshair();
+        const int off = machine.video->pixel(100, y);
+        kv::toggleCrosshair();
+        return (on & 8) != 0 && (off & 8) == 0;
+    }
     // Calls whose name starts with prefix, in order.
     std::vector<std::string> callsStartingWith(std::string_view prefix) const
     {

@@ -74,8 +74,8 @@ TEST_F(DeviceSwitchTest, ChoosingAnotherDeviceBuildsItsScreenAndResetsTheTransRe
         EXPECT_EQ(kv::transSamples(c)[7501], 100) << "only -7500 … 7500";
     }
     // VOLT's labels are its range headings; the meter headings come between them and the time axis.
-    EXPECT_EQ(calls, (Calls{"toggleCrosshair", "drawMeterScreen", "drawRangeHeadings", "drawMeterHeadings", "refreshMeter"}))
-        << "LIVE's crosshair goes, then the meter screen is built";
+    EXPECT_EQ(calls, (Calls{"drawMeterScreen", "drawRangeHeadings", "drawMeterHeadings", "refreshMeter"}))
+        << "the meter screen is built";
     EXPECT_TRUE(drew("DISPLAYS  "));
 }
 

@@ -118,6 +118,15 @@ struct DispatchFixture : ::testing::Test {
             if (t.text == text) return true;
         return false;
     }
+    // Whether a crosshair readout was written at one of its places.
+    bool drewReadouts() const
+    {
+        for (const DrawnText& t : texts) {
+            if (t.x == 568 && t.y == kv::screenLayout.lowerLabelRow) return true;
+            if ((t.x == 320 || t.x == 400) && t.y == kv::screenLayout.upperLabelRow) return true;
+        }
+        return false;
+    }
     bool drewContaining(std::string_view part) const
     {
         for (const DrawnText& t : texts)

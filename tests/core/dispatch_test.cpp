@@ -93,7 +93,7 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
               reaches({"editPrintComment"}), reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
               reaches({"settingsMenu KV520"})}}},
-        {3, {{kFreeze, reachesWithLabels({"refreshCursorReadouts"}), reaches({"chooseChannelMode 0"}),
+        {3, {{kFreeze, reachesWithLabels({}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
               popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, reaches({"distortion"}),
               popup("FFT-HOLD POINT"), reaches({"printMenu"}), reaches({"editPrintComment"}),
@@ -102,7 +102,7 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
               reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, reaches({"acquireTo"}),
               reaches({"chooseAcquireTime"}), reaches({"chooseAcquireHysteresis"}), none, none,
               reaches({"settingsMenu KV520"})}}},
-        {5, {{kFreeze, reaches({"toggleCrosshair", "toggleCrosshair"}), reaches({"chooseChannelMode 0"}),
+        {5, {{kFreeze, reaches({}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), popup("SAMPLETIME"),
               popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), reaches({"goToSample"}), reaches({"chooseFrequency"}),
               reaches({"chooseTransMode"}), reaches({"printMenu"}), reaches({"editPrintComment"}),
@@ -233,7 +233,7 @@ TEST_F(DispatchTest, SimpleTransStartClearsOnlyThePreTriggerHalfWhenTheRecorderR
         EXPECT_EQ(kv::transSamples(c)[1], 100) << c;
     }
     // REFERENCE while running wipes (the wipe takes the crosshair off and back) instead of redrawing.
-    EXPECT_EQ(pressEnterOn(3), (Calls{"toggleCrosshair", "toggleCrosshair"}));
+    EXPECT_EQ(pressEnterOn(3), Calls{});
     EXPECT_EQ(r.referenceShown, 1);
 }
 
@@ -336,29 +336,56 @@ TEST_F(DispatchTest, HelpKeysOpenTheTopicOfTheSelectedKey)
     }
 }
 
+// The crosshair (column, row) and its reference (column, row) of a record.
+std::array<int, 4> crosshairOf(const kv::DeviceRecord& r)
+{
+    return {r.crosshairColumn, r.crosshairRow, r.cursorCoordinates[2], r.cursorCoordinates[3]};
+}
+void placeCrosshair(kv::DeviceRecord& r)
+{
+    r.crosshairColumn = 250, r.crosshairRow = 100, r.cursorCoordinates[1] = 250;
+    r.cursorCoordinates[2] = 100, r.cursorCoordinates[3] = 128;
+}
+
 TEST_F(DispatchTest, KeypadDigitsMoveTheCrosshairUntilInsOrZeroHandsThemToThePositions)
 {
-    show(1);
+    kv::DeviceRecord& r = show(1);
     ASSERT_TRUE(kv::shared.keypadToggle);
-    const std::pair<char, int> crosshair[] = {{'7', 71}, {'8', 72}, {'9', 73}, {'4', 75}, {'6', 77},
-                                              {'1', 79}, {'2', 80}, {'3', 81}, {'.', 83}};
-    for (auto [c, code] : crosshair) EXPECT_EQ(pressChar(c), Calls{"crosshairKey " + std::to_string(code)}) << c;
+    // From the crosshair at (250, 100) and the reference at (100, 128); steps 50 columns and 32 rows.
+    const std::pair<char, std::array<int, 4>> crosshair[] = {
+        {'7', {250, 100, 0, 128}},  {'8', {250, 68, 100, 128}},  {'9', {250, 156, 100, 128}},
+        {'4', {200, 100, 100, 128}}, {'6', {300, 100, 100, 128}}, {'1', {100, 128, 100, 128}},
+        {'2', {250, 132, 100, 128}}, {'3', {0, 100, 100, 128}},   {'.', {250, 100, 250, 100}}};
+    for (auto [c, after] : crosshair) {
+        placeCrosshair(r);
+        EXPECT_EQ(pressChar(c), Calls{}) << c;
+        EXPECT_EQ(crosshairOf(r), after) << c;
+    }
     // Shift with the keypad's Up arrives as "8".
-    EXPECT_EQ(pressExtended(0x48, kShift), Calls{"crosshairKey 72"});
+    placeCrosshair(r);
+    pressExtended(0x48, kShift);
+    EXPECT_EQ(r.crosshairRow, 68);
     pressExtended(0x52); // Ins
     EXPECT_FALSE(kv::shared.keypadToggle);
+    placeCrosshair(r);
     for (char c : {'2', '3', '4', '6', '7', '8', '9'})
         EXPECT_EQ(pressChar(c), Calls{std::string("positionKey ") + c}) << c;
     EXPECT_EQ(pressChar('1'), Calls{}) << "1 has no position job";
     EXPECT_EQ(pressChar('S'), Calls{}) << "S moves LIVE's crosshair only in the keypad mode";
+    EXPECT_EQ(crosshairOf(r), (std::array<int, 4>{250, 100, 100, 128})) << "the crosshair stayed";
     pressChar('0');
     EXPECT_TRUE(kv::shared.keypadToggle);
-    EXPECT_EQ(pressChar('8'), Calls{"crosshairKey 72"});
+    pressChar('8');
+    EXPECT_EQ(r.crosshairRow, 68);
     // SPECTRUM takes "S" in both modes.
-    show(3);
-    EXPECT_EQ(pressChar('S'), Calls{"crosshairKey 83"});
+    kv::DeviceRecord& spectrum = show(3);
+    placeCrosshair(spectrum);
+    pressChar('S');
+    EXPECT_EQ(crosshairOf(spectrum), (std::array<int, 4>{250, 100, 250, 100}));
     pressChar('0');
-    EXPECT_EQ(pressChar('S'), Calls{"crosshairKey 83"});
+    placeCrosshair(spectrum);
+    pressChar('S');
+    EXPECT_EQ(crosshairOf(spectrum), (std::array<int, 4>{250, 100, 250, 100}));
 }
 
 TEST_F(DispatchTest, VoltIgnoresTheCrosshairKeysButStillSetsCoupling)
@@ -383,15 +410,22 @@ TEST_F(DispatchTest, ATakesTheReadoutsBackToAbsoluteAndSetsAcCoupling)
 {
     show(1).couplingAc[1] = 0;
     kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
-    EXPECT_EQ(pressChar('A'), (Calls{"crosshairKey 71"}));
+    placeCrosshair(record(1));
+    EXPECT_EQ(pressChar('A'), Calls{});
+    EXPECT_EQ(crosshairOf(record(1)), (std::array<int, 4>{250, 100, 0, 128})) << "reference home";
     EXPECT_EQ(record(1).couplingAc[1], 1);
     EXPECT_TRUE(drewVerticalLabels(record(1))) << "the coupling changed";
-    EXPECT_EQ(pressChar('r'), Calls{"crosshairKey 114"});
-    EXPECT_EQ(pressChar('R'), Calls{"crosshairKey 82"});
+    for (char c : {'r', 'R'}) {
+        placeCrosshair(record(1));
+        pressChar(c);
+        EXPECT_EQ(crosshairOf(record(1)), (std::array<int, 4>{250, 100, 250, 100})) << "reference set by " << c;
+    }
     // The simple layout has no coupling keys.
     show(1, 1).couplingAc[1] = 0;
     kv::resetLabelState();
-    EXPECT_EQ(pressChar('a'), Calls{"crosshairKey 71"});
+    placeCrosshair(record(1));
+    pressChar('a');
+    EXPECT_EQ(crosshairOf(record(1)), (std::array<int, 4>{250, 100, 0, 128}));
     EXPECT_EQ(record(1).couplingAc[1], 0);
     EXPECT_FALSE(drewVerticalLabels(record(1))) << "no coupling change";
     record(1).couplingAc[1] = 1;

@@ -92,12 +92,12 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         // The analysis writes its status box low on the screen (logged here as labels of the keys below
         // it); Esc during the transform freezes the running device before any spectrum is drawn.
         {"SPECTRUM running", 3, 0, 2, false, 0,
-         {"refreshCursorReadouts", "writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
+         {"writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
           "writeKeyLabel 2 CALCULATING SPECTRUM ", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ",
           "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
-         {"refreshCursorReadouts", "writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
+         {"writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
           "writeKeyLabel 2 CALCULATING SPECTRUM ", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ",
           "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION",
           "refreshTraces"}},

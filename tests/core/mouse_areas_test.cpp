@@ -121,16 +121,17 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
                            // the user leaves with Esc and nothing changes
         Calls expected;    // the entry points reached, the redraws after the menu included
         bool labels;       // the vertical labels are drawn again after the area's action
+        bool readouts = false; // the crosshair readouts are rewritten
     } cases[] = {
         {1, 2, 2, 3, "UNIT", unitOf<2>, {}, true},
-        {3, 2, 1, 3, nullptr, decibelOf1, {"refreshReadouts 79"}, true}, // dB and linear, no menu
+        {3, 2, 1, 3, nullptr, decibelOf1, {}, true, true}, // dB and linear, no menu
         {4, 2, 1, 4, "UNIT", unitOf<2>, {"drawMeterHeadings"}, false},
         {4, 2, 1, 7, "UNIT", unitOf<5>, {"drawMeterHeadings"}, false},
         {4, 2, 1, 7, "UNIT", nullptr, {"drawMeterHeadings"}, false},
         {1, 2, 1, 7, nullptr, nullptr, {}, false},
         {1, 2, 6, 27, "UNIT", unitOf<1>, {}, true},
-        {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {"refreshReadouts 79"}, true},
-        {1, 2, 6, 9, "VOLTS/DIV", rangeOf<2>, {"refreshReadouts 79"}, true},
+        {2, 2, 3, 10, "VOLTS/DIV", rangeOf<2>, {}, true, true},
+        {1, 2, 6, 9, "VOLTS/DIV", rangeOf<2>, {}, true, true},
         {1, 2, 6, 11, "VOLTS/DIV", rangeOf<1>, {}, true},
         {1, 2, 6, 11, "VOLTS/DIV", nullptr, {}, true},
         {2, 2, 1, 11, "TIME/DIV", nullptr, {}, false},
@@ -168,10 +169,10 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
             EXPECT_TRUE(r == before) << "Esc leaves the record";
         }
         // The trace refresh of SPECTRUM and the pending meter refresh are what refreshDeviceDisplay does.
-        Calls seen;
-        for (const std::string& call : calls)
-            if (call != "toggleCrosshair" && call != "refreshCursorReadouts") seen.push_back(call);
-        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(calls, c.expected);
+        if (c.readouts) {
+            EXPECT_TRUE(drewReadouts());
+        }
         EXPECT_EQ(drewVerticalLabels(r), c.labels);
     }
     // Area 12 of the advanced layout is the device menu.

@@ -44,7 +44,7 @@ TEST(StepTimeBase, StaysWithinTheTableAndRedrawsTheHorizontalLabelsEverywhere)
         kv::stepTimeBase(c.key);
         EXPECT_EQ(r.timeBase, c.after);
         // The horizontal labels end with the cursor readouts; VOLT has neither.
-        EXPECT_EQ(s.count("refreshCursorReadouts"), c.device == 4 ? 0u : 1u);
+        EXPECT_EQ(s.drewReadouts(), c.device != 4);
     }
 }
 
@@ -156,6 +156,7 @@ TEST(ToggleFreeze, EachDeviceSwitchesItsOwnWay)
         CommandScreen s;
         kv::DeviceRecord& r = s.device(c.device);
         r.frozen = c.frozenBefore;
+        s.showCrosshair();
         kv::toggleFreeze();
         EXPECT_EQ(r.frozen, c.frozenAfter);
         EXPECT_EQ(kv::shared.startRequested, c.startRequested);
@@ -165,7 +166,9 @@ TEST(ToggleFreeze, EachDeviceSwitchesItsOwnWay)
         }
         EXPECT_FALSE(s.drew(c.frozenAfter ? "LIVE      " : "FREEZE    "));
         // A trace refresh takes the crosshair off and puts it back.
-        EXPECT_EQ(s.count("toggleCrosshair"), c.redrawn ? 2u : 0u);
+        if (c.redrawn) {
+            EXPECT_TRUE(s.crosshairShownOnce());
+        }
     }
 }
 
@@ -196,7 +199,7 @@ TEST(ChooseTimeBase, TimeDivPopupOfLiveAndHold)
         r.timeBase = c.before;
         s.drive(c.keys, [] { kv::chooseTimeBase(); });
         EXPECT_EQ(r.timeBase, c.after);
-        EXPECT_EQ(s.count("refreshCursorReadouts"), c.after != c.before ? 1u : 0u) << "labels only when it changed";
+        EXPECT_EQ(s.drewReadouts(), c.after != c.before) << "labels and readouts only when it changed";
         EXPECT_TRUE(s.drew("TIME/DIV"));
         EXPECT_EQ(s.drew(kv::tables.timePerDivLabel[1]), !c.firstRowShowsSecond);
         EXPECT_EQ(std::count(s.texts.begin(), s.texts.end(), kv::tables.timePerDivLabel[2]), c.firstRowShowsSecond ? 2 : 1);
@@ -237,7 +240,7 @@ TEST(ChooseTimeBase, SampleTimeLimitsOfTheRecorder)
         r.timeBase = c.centreFrequency;
         s.drive(c.keys, [] { kv::chooseTimeBase(); });
         EXPECT_NEAR(r.sampleTime, c.sampleTime, 1e-9);
-        EXPECT_EQ(s.count("refreshCursorReadouts"), 1u) << "the horizontal labels";
+        EXPECT_TRUE(s.drewReadouts()) << "the horizontal labels and the readouts";
     }
 }
 
@@ -270,11 +273,12 @@ TEST(ChooseMagnification, FactorAndTheWindowThatMustStayOnTheBlock)
         r.magnification = c.before;
         r.magnifiedStart = c.start;
         r.frozen = 1;
+        s.showCrosshair();
         s.drive(c.keys, [] { kv::chooseMagnification(0); });
         EXPECT_EQ(r.magnification, c.after);
         EXPECT_EQ(r.magnifiedStart, c.startAfter);
         EXPECT_TRUE(s.drew(c.device == 3 ? "FREQ-MAG." : "TIME-MAG."));
-        EXPECT_EQ(s.count("toggleCrosshair"), 2u) << "stored and redrawn";
+        EXPECT_TRUE(s.crosshairShownOnce()) << "stored and redrawn around the crosshair";
     }
 }
 
@@ -351,7 +355,12 @@ TEST(ChooseTriggerSource, OffersSixSourcesAndKeepsAnyOtherOnCancel)
         s.drive(c.keys, [&] { kv::chooseTriggerSource(r); });
         EXPECT_EQ(r.triggerSource, c.after);
         EXPECT_FALSE(s.drew("TV COMP "));
-        EXPECT_EQ(s.calls, (std::vector<std::string>{"refreshCursorReadouts", "refreshReadouts 79"}));
+        EXPECT_EQ(s.calls, std::vector<std::string>{});
+        if (c.after >= 7 && c.after <= 11) {
+            EXPECT_TRUE(s.drew("         ")) << "a TV source clears the readouts";
+        } else {
+            EXPECT_TRUE(s.drewReadouts());
+        }
     }
 }
 

@@ -29,8 +29,9 @@
 
 namespace {
 
-// The last entry point still pending that the start-up's switch to LIVE calls.
-constexpr std::string_view kSwitchEnd = "refreshReadouts 79";
+// The start-up's switch to LIVE ends by writing the crosshair readouts: the first time readout stands for
+// its end in the calls.
+constexpr std::string_view kSwitchEnd = "time readout";
 
 using Calls = std::vector<std::string>;
 
@@ -51,6 +52,7 @@ struct StartupTest : ::testing::Test {
     int polls = 0;
     int pollsBeforeClose = 1; // the host closes the program at this poll
     int exitCode = -1;
+    bool switchSeen = false; // the first time readout was written
 
     void SetUp() override
     {
@@ -87,6 +89,14 @@ struct StartupTest : ::testing::Test {
     }
     void run()
     {
+        auto previous = pc.machine.video->textObserver;
+        pc.machine.video->textObserver = [this, previous](int x, int y, int h, int v, int colour, std::string_view t) {
+            if (previous) previous(x, y, h, v, colour, t);
+            if (switchSeen || x != 568 || y != kv::screenLayout.lowerLabelRow) return;
+            switchSeen = true;
+            calls.emplace_back(kSwitchEnd);
+            if (extra) extra(kSwitchEnd);
+        };
         try {
             kv::programEntry();
         } catch (const pc::ProgramEnded& end) {

@@ -237,7 +237,8 @@ TEST(HorizontalLabels, TimeAxisValuesAndUnits)
         EXPECT_TRUE(log.has({54, row, c.left}));
         EXPECT_TRUE(log.has({340, row, c.centre}));
         EXPECT_TRUE(log.has({566, row, c.right}));
-        EXPECT_EQ(screen.calls.back(), "refreshCursorReadouts");
+        ASSERT_FALSE(log.texts.empty());
+        EXPECT_EQ(log.column(568).size(), 1u) << "the crosshair's time readout follows the new values";
     }
 }
 

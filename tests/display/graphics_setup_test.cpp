@@ -177,6 +177,7 @@ TEST(GraphicsSetup, BlackAndWhiteAndBackRestoresTheChosenColours)
     const kv::ColourTable chosen = {{{1, 0}, {14, 48}, {12, 48}, {2, 0}, {13, 48}}};
     kv::graphicsState.colourTable = chosen;
     kv::applyPalette();
+    screen.record().crosshairColumn = 250, screen.record().crosshairRow = 60;
     pc::Video& v = screen.pc.video();
     const auto chosenPalette = std::array{v.paletteEntry(0), v.paletteEntry(15), v.paletteEntry(1), v.paletteEntry(2),
                                           v.paletteEntry(8)};
@@ -188,8 +189,7 @@ TEST(GraphicsSetup, BlackAndWhiteAndBackRestoresTheChosenColours)
     for (int y = kv::screenLayout.firstTraceRow; y <= kv::screenLayout.lastTraceRow; ++y)
         traceDrawn = traceDrawn || screen.pixel(kv::kGraticuleLeft + 5, y) != 0;
     EXPECT_TRUE(traceDrawn);
-    ASSERT_FALSE(screen.calls.empty());
-    EXPECT_EQ(screen.calls.back(), "toggleCrosshair") << "and the crosshair is put back last";
+    EXPECT_EQ(screen.pixel(100, kv::screenLayout.top + 60), 15) << "and the crosshair is put back, in all planes";
 
     kv::setColourDisplay(false); // asked again: must not save black and white over the colours
     kv::setColourDisplay(true);

@@ -178,6 +178,8 @@ TEST(ChannelModes, BlackAndWhiteDrawsInAllPlanesAndKeepsOneChannelWhereTheyCross
     kv::graphicsState.colourDisplay = false;
     kv::DeviceRecord& r = screen.record();
     r.channelMode = int16_t(ChannelMode::chop);
+    r.crosshairColumn = 250, r.crosshairRow = 40;
+    kv::toggleCrosshair();
     fillLive(1, 2048 + 512);
     fillLive(2, 2048 - 512);
     kv::refreshTraces();
@@ -186,11 +188,12 @@ TEST(ChannelModes, BlackAndWhiteDrawsInAllPlanesAndKeepsOneChannelWhereTheyCross
     fillLive(1, 2048);
     fillLive(2, 2048 + 512);
     kv::refreshTraces();
+    // The crosshair is taken off around each sweep and put back: once there, not twice.
+    EXPECT_EQ(screen.pixel(100, 20 + 40), 15);
+    kv::toggleCrosshair();
+    EXPECT_EQ(screen.pixel(100, 20 + 40), 0);
     EXPECT_EQ(rowsAt(screen, 301, 15), (std::vector<int>{148 - 32, 148}));
     EXPECT_EQ(screen.pixel(301, 148), 15);
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"toggleCrosshair", "toggleCrosshair", "toggleCrosshair",
-                                                      "toggleCrosshair"}))
-        << "the crosshair is taken off around each sweep";
 }
 
 TEST(ModeChanges, TheLayerNoLongerWantedGoesInTheSameRefresh)
@@ -415,16 +418,16 @@ TEST(Wipe, RemovesEveryTraceAndKeepsTheGraticule)
             kv::liveSample(2, k) = kv::holdSamples(2)[k];
         }
         kv::refreshTraces();
-        screen.calls.clear();
+        r.crosshairColumn = 250, r.crosshairRow = 40;
+        kv::toggleCrosshair();
         kv::wipeTraces();
+        kv::toggleCrosshair(); // what is left must be the graticule alone: the wipe put the crosshair back
         for (int x = 71; x <= 569; ++x)
             for (int y = 21; y <= 275; ++y) {
                 const int p = screen.pixel(x, y);
                 ASSERT_TRUE(p == 0 || p == 15) << x << "," << y;
                 ASSERT_EQ(p == 15, kv::isGraticulePixel(x, y)) << x << "," << y;
             }
-        EXPECT_EQ(screen.calls, (std::vector<std::string>{"toggleCrosshair", "toggleCrosshair"}))
-            << "HOLD's crosshair is taken off and put back";
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/record_access.h"
 #include "display/axis_labels.h"
+#include "display/graphics_setup.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "display/screen_layout.h"
@@ -37,10 +38,13 @@ inline void logTraceRefresh(pc::Machine& machine, std::vector<std::string>& log)
 {
     const int x = kv::kGraticuleLeft + 5;
     bool drawn = false;
+    // With colour the crosshair lives in a plane of its own (8), which no trace draws in.
+    const int crosshairPlane = kv::graphicsState.colourDisplay ? 8 : 0;
     for (int y = kv::screenLayout.firstTraceRow; y <= kv::screenLayout.lastTraceRow; ++y) {
-        if (machine.video->pixel(x, y) == 0) continue;
+        const int p = machine.video->pixel(x, y);
+        if ((p & ~crosshairPlane) == 0) continue;
         drawn = true;
-        pc::putPixel(x, y, 0);
+        pc::putPixel(x, y, p & crosshairPlane);
     }
     if (drawn) log.emplace_back("refreshTraces");
 }
