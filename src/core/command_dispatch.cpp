@@ -35,18 +35,6 @@ constexpr int16_t kTransMid = 2048;
 bool plain(uint8_t key) { return !inputState.extended && inputState.key == key; }
 bool extendedKey(uint8_t key) { return inputState.extended && inputState.key == key; }
 
-bool isTraceDevice(DeviceKind d)
-{
-    switch (d) {
-    case DeviceKind::Live:
-    case DeviceKind::Hold:
-    case DeviceKind::Spectrum:
-    case DeviceKind::Trans: return true;
-    case DeviceKind::Volt: return false;
-    }
-    return false;
-}
-
 // The crosshair code of a keypad character: the cursor key that shares its place on the keypad; 0 for
 // any other key.
 int keypadCrosshairCode(uint8_t c)

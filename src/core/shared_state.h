@@ -14,6 +14,12 @@ uint16_t builtInInstrumentPort();
 // Device kinds, as stored in records and files.
 enum class DeviceKind : int16_t { Live = 1, Hold = 2, Spectrum = 3, Volt = 4, Trans = 5 };
 
+// The devices that draw traces on the graticule: all but the voltmeter (and no device at all).
+constexpr bool isTraceDevice(DeviceKind d)
+{
+    return d == DeviceKind::Live || d == DeviceKind::Hold || d == DeviceKind::Spectrum || d == DeviceKind::Trans;
+}
+
 struct SharedState {
     int16_t currentDevice = 1;                // the current DeviceKind, 1..5
     std::array<DeviceRecord*, 6> recordOf{};  // [1..5]: the five device records; [0] unused

@@ -27,18 +27,6 @@ constexpr int kChannel1X = 320, kChannel2X = 400, kHorizontalX = 568, kSampleDat
 constexpr const char* kBlankReadout = "         ";
 constexpr int kColumns = 500;
 
-bool isTraceDevice(DeviceKind d)
-{
-    switch (d) {
-    case DeviceKind::Live:
-    case DeviceKind::Hold:
-    case DeviceKind::Spectrum:
-    case DeviceKind::Trans: return true;
-    case DeviceKind::Volt: return false;
-    }
-    return false;
-}
-
 // Modes in which both channels share the converters, so that the fastest time base (and frequency range)
 // runs one step slower. ALTERNATE takes the channels one after the other at full rate.
 bool sharedConverterMode(int mode)
