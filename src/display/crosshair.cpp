@@ -45,7 +45,8 @@ bool sharedConverterMode(int mode)
 
 bool isTvTrigger(int source) { return source >= 7 && source <= 11; }
 
-bool concernsHorizontal(int code)
+// Codes that concern every readout: the jumps to the corners and the reference keys.
+bool concernsAll(int code)
 {
     switch (code) {
     case kCrosshairHome:
@@ -54,28 +55,13 @@ bool concernsHorizontal(int code)
     case kCrosshairPgDn:
     case kSetReferenceR:
     case kSetReferenceS:
-    case kSetReferenceLowerR:
-    case kCrosshairLeft:
-    case kCrosshairRight: return true;
+    case kSetReferenceLowerR: return true;
     default: return false;
     }
 }
 
-bool concernsChannels(int code)
-{
-    switch (code) {
-    case kCrosshairHome:
-    case kCrosshairPgUp:
-    case kCrosshairEnd:
-    case kCrosshairPgDn:
-    case kSetReferenceR:
-    case kSetReferenceS:
-    case kSetReferenceLowerR:
-    case kCrosshairUp:
-    case kCrosshairDown: return true;
-    default: return false;
-    }
-}
+bool concernsHorizontal(int code) { return concernsAll(code) || code == kCrosshairLeft || code == kCrosshairRight; }
+bool concernsChannels(int code) { return concernsAll(code) || code == kCrosshairUp || code == kCrosshairDown; }
 
 // The offsets are stored as 6-byte reals while the readouts are computed in full precision: at the point
 // where the reference was taken the two differ by that rounding only, which reads 0 rather than a few µ.
