@@ -4,16 +4,17 @@
 
 #include <memory>
 
-#include "core/device_defaults.h"
-#include "core/program_memory.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
+#include "app/device_defaults.h"
+#include "model/program_memory.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "instrument/acquisition.h"
 #include "instrument/detection.h"
 #include "instrument/instrument_tables.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "sim/kv520.h"
+#include "instrument/link.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Bench {
         pc::install(&machine);
         machine.addParallelPort(0x378).plug(&model);
         kv::shared = kv::SharedState{};
-        kv::shared.instrumentPort = 0x378;
+        kv::instrumentLink.port = 0x378;
         kv::allocateProgramMemory();
         kv::applyDeviceDefaults(kv::DeviceKind::Live, kv::recordOf(kv::DeviceKind::Live), 128, "");
         kv::applyDeviceDefaults(kv::DeviceKind::Hold, kv::recordOf(kv::DeviceKind::Hold), 128, "");

@@ -6,8 +6,8 @@
 #include <memory>
 #include <numbers>
 
-#include "core/program_memory.h"
-#include "modes/spectrum.h"
+#include "model/program_memory.h"
+#include "analysis/spectrum_analysis.h"
 
 namespace {
 

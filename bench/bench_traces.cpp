@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "core/device_record.h"
-#include "core/program_memory.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
+#include "model/device_record.h"
+#include "model/program_memory.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
+#include "screen/graphics_setup.h"
 #include "display/graticule.h"
 #include "display/trace_render.h"
 #include "display/trace_sources.h"

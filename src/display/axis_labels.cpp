@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/pending.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
-#include "display/screen_layout.h"
+#include "display/crosshair.h"
+#include "display/meter_display.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_layout.h"
 #include "display/trace_render.h"
 #include "display/trace_sources.h"
-#include "display/video_draw.h"
+#include "screen/video_draw.h"
 #include "platform/graph.h"
 
 namespace kv {

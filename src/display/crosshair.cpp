@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/record_access.h"
-#include "core/shared_state.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "display/axis_labels.h"
-#include "display/graphics_setup.h"
-#include "display/screen_layout.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_layout.h"
 #include "display/trace_render.h"
 #include "display/trace_sources.h"
-#include "display/video_draw.h"
-#include "files/settings_files.h"
+#include "screen/video_draw.h"
 #include "instrument/instrument_tables.h"
 #include "platform/graph.h"
+#include "model/preferences.h"
 
 namespace kv {
 
@@ -252,8 +252,8 @@ std::string sampleDateReadout(const DeviceRecord& r)
     t.hour = r.measuredTime[1], t.minute = r.measuredTime[2], t.second = r.measuredTime[3];
     t.hundredths = r.measuredTime[4];
     t = addHundredths(t, std::llround(double(sampleNumber(r)) * 100.0 * double(r.sampleTime)));
-    const std::string first = settingsFiles.dateFormat == 1 ? padded(t.month, 2) : padded(t.day, 2);
-    const std::string second = settingsFiles.dateFormat == 1 ? padded(t.day, 2) : padded(t.month, 2);
+    const std::string first = preferences.dateFormat == 1 ? padded(t.month, 2) : padded(t.day, 2);
+    const std::string second = preferences.dateFormat == 1 ? padded(t.day, 2) : padded(t.month, 2);
     return first + "-" + second + "-" + padded(t.year, 4) + "  " + padded(t.hour, 2) + ":" + padded(t.minute, 2) +
            ":" + padded(t.second, 2) + ":" + padded(t.hundredths, 2);
 }

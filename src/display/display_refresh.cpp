@@ -1,11 +1,13 @@
 // The display step of the current device, with the mouse cursor kept out of the way.
 #include "display/display_refresh.h"
 
-#include "core/pending.h"
-#include "core/shared_state.h"
-#include "display/screen_layout.h"
+#include "display/crosshair.h"
+#include "display/meter_display.h"
+#include "display/volt_measurements.h"
+#include "model/shared_state.h"
+#include "screen/screen_layout.h"
 #include "display/trace_render.h"
-#include "ui/mouse_cursor.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 
@@ -54,6 +56,36 @@ void refreshDeviceDisplay()
     if (takeOff) {
         m.cursorHidden = false;
         showMouseCursor();
+    }
+}
+
+void setColourDisplay(bool on)
+{
+    GraphicsState& g = graphicsState;
+    // Turning black and white off twice would save the black-and-white table over the chosen colours.
+    if (on == g.colourDisplay) return;
+    if (on && !g.colourAvailable) return;
+    g.colourDisplay = on;
+    if (on) {
+        g.colourTable = g.savedColourTable;
+    } else {
+        g.savedColourTable = g.colourTable;
+        g.colourTable = blackAndWhiteTable();
+    }
+    applyPalette();
+    if (DeviceKind(shared.currentDevice) == DeviceKind::Volt) {
+        // Lit segments take another colour index now: the digits are drawn whole again.
+        blankAllDisplays();
+        invalidateDisplay(1);
+        invalidateDisplay(2);
+    }
+    refreshDeviceDisplay();
+    switch (DeviceKind(shared.currentDevice)) {
+    case DeviceKind::Live:
+    case DeviceKind::Hold:
+    case DeviceKind::Spectrum:
+    case DeviceKind::Trans: toggleCrosshair(); break;
+    case DeviceKind::Volt: break;
     }
 }
 

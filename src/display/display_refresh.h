@@ -8,4 +8,10 @@ namespace kv {
 // after every acquisition and by command handlers after a setting changes.
 void refreshDeviceDisplay();
 
+// Turns the plane-per-layer scheme on (restoring the colours chosen before) or off (keeping them and
+// showing black and white); applies the palette and redraws the current device. Used by the settings
+// menu. Asking for the state already in force changes nothing, and colour cannot be turned on where the
+// screen has none.
+void setColourDisplay(bool on);
+
 } // namespace kv

@@ -1,10 +1,10 @@
 // Drawing the graticule: division dots and the double frame.
 #include "display/graticule.h"
 
-#include "display/screen_layout.h"
-#include "display/video_draw.h"
+#include "screen/screen_layout.h"
+#include "screen/video_draw.h"
 #include "platform/graph.h"
-#include "ui/mouse_cursor.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "core/device_record.h"
-#include "core/mouse_areas.h"
-#include "core/record_access.h"
-#include "display/graphics_setup.h"
-#include "display/screen_layout.h"
-#include "display/video_draw.h"
+#include "model/device_record.h"
+#include "screen/mouse_areas.h"
+#include "model/record_access.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_layout.h"
+#include "screen/video_draw.h"
 #include "display/volt_measurements.h"
 #include "instrument/configuration.h"
 #include "instrument/instrument_tables.h"
@@ -16,7 +16,7 @@
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/timer.h"
-#include "ui/mouse_cursor.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "core/device_record.h"
-#include "display/graphics_setup.h"
-#include "display/screen_layout.h"
-#include "display/video_draw.h"
+#include "model/device_record.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_layout.h"
+#include "screen/video_draw.h"
 #include "platform/graph.h"
-#include "ui/mouse_cursor.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/shared_state.h"
+#include "model/shared_state.h"
 
 namespace kv {
 

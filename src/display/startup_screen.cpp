@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "core/device_record.h"
-#include "display/graphics_setup.h"
-#include "display/screen_layout.h"
-#include "display/video_draw.h"
+#include "model/device_record.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_layout.h"
+#include "screen/video_draw.h"
 #include "instrument/detection.h"
 #include "platform/graph.h"
-#include "ui/input.h"
+#include "screen/input.h"
 
 namespace kv {
 

@@ -8,19 +8,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/pending.h"
-#include "core/program_memory.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
+#include "display/crosshair.h"
+#include "model/program_memory.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "display/axis_labels.h"
-#include "display/graphics_setup.h"
-#include "display/screen_layout.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_layout.h"
 #include "display/trace_sources.h"
-#include "display/video_draw.h"
+#include "screen/video_draw.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/video.h"
-#include "ui/mouse_cursor.h"
+#include "screen/mouse_cursor.h"
+#include "model/preferences.h"
 
 namespace kv {
 
@@ -473,7 +474,7 @@ void fillFromFilePage(const DeviceRecord& record, int channel, long first, Sourc
     pc::Dos& dos = pc::dos();
     uint16_t handle = 0;
     if (dos.open(name + ".DAT", pc::DosOpenMode::read, handle) != pc::kDosOk) return;
-    if (shared.dataFileFormat == 1) {
+    if (preferences.dataFileFormat == 1) {
         uint32_t position = 0;
         std::array<uint8_t, 4 * kBlockSize> bytes{};
         uint16_t done = 0;

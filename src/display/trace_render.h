@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
 
 namespace kv {
 

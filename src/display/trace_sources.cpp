@@ -1,7 +1,7 @@
 // The measured data and instrument tables as the trace and label modules see them.
 #include "display/trace_sources.h"
 
-#include "core/program_memory.h"
+#include "model/program_memory.h"
 #include "instrument/acquisition.h"
 #include "instrument/instrument_tables.h"
 

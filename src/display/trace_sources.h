@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/device_record.h"
-#include "modes/spectrum.h"
+#include "model/device_record.h"
+#include "analysis/spectrum_analysis.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/record_access.h"
+#include "model/record_access.h"
 #include "display/meter_display.h"
 #include "instrument/acquisition.h"
 #include "instrument/configuration.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
 #include "instrument/instrument_tables.h"
 
 namespace kv {

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/pending.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
+#include "screen/graphics_setup.h"
 #include "display/meter_display.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
@@ -16,6 +15,8 @@
 #include "platform/graph.h"
 #include "ui/dialogs.h"
 #include "ui/popup.h"
+#include "instrument/link.h"
+#include "model/preferences.h"
 
 namespace kv {
 
@@ -70,7 +71,7 @@ void loadProgramDirectory()
     std::string directory;
     if (!readProgramDirectory(pc::dos().paramStr(0), directory)) directory.clear();
     if (!directory.empty()) directory = addBackslash(directory);
-    settingsFiles.programDirectory = directory.substr(0, std::min(directory.size(), kProgramDirectoryLength));
+    preferences.programDirectory = directory.substr(0, std::min(directory.size(), kProgramDirectoryLength));
 }
 } // namespace
 
@@ -80,14 +81,14 @@ void applyDefinitionDefaults()
     for (std::string& t : s.userTexts) t.clear();
     const std::string here = startingDirectory();
     for (int d = 1; d <= 5; ++d) s.defaultDirectories[size_t(d)] = here.substr(0, std::min(here.size(), kDefaultDirectoryLength));
-    shared.dataFileFormat = 1;
+    preferences.dataFileFormat = 1;
     s.transDataFormat = 1;
     s.printerPort = 1;
     s.printerType = 1;
     setDigitThickness(kDefaultDigitThickness);
-    shared.slowIo = true;
+    instrumentLink.slowIo = true;
     s.dateFormat = 1;
-    shared.instrumentPort = builtInInstrumentPort();
+    instrumentLink.port = builtInInstrumentPort();
     popups = PopupState{};
     // The colours the graphics set-up chose are on the screen from the first start, as they are after the
     // file has been written with them and read back; otherwise the screen and the settings would disagree.
@@ -109,7 +110,7 @@ void readDefinitionFileText(std::string_view text)
     for (int d = 1; d <= 5; ++d) s.defaultDirectories[size_t(d)] = text50();
     int16_t v = 0;
     if (readInt16(line(), v) && v >= 1 && v <= 4) s.printerPort = v;
-    if (readInt16(line(), v) && v >= 1 && v <= 4) shared.instrumentPort = kPortOfCode[size_t(v - 1)];
+    if (readInt16(line(), v) && v >= 1 && v <= 4) instrumentLink.port = kPortOfCode[size_t(v - 1)];
     if (readInt16(line(), v) && v >= 1 && v <= 2) s.printerType = v;
     for (std::string& t : s.userTexts) {
         t = line();
@@ -118,7 +119,7 @@ void readDefinitionFileText(std::string_view text)
     // Only the thicknesses the meter draws; anything else (a stroke of 0 or of 1000 pixels) gives the default.
     const bool thicknessRead = readInt16(line(), v) && std::find(kDigitThicknesses.begin(), kDigitThicknesses.end(), v) != kDigitThicknesses.end();
     setDigitThickness(thicknessRead ? v : kDefaultDigitThickness);
-    shared.dataFileFormat = readInt16(line(), v) && v >= 1 && v <= 2 ? v : 1;
+    preferences.dataFileFormat = readInt16(line(), v) && v >= 1 && v <= 2 ? v : 1;
 
     double frequency = kFallbackGeneratorFrequency;
     if (readRealNumber(line(), frequency)) frequency = std::clamp(frequency, kLowestGeneratorFrequency, kHighestGeneratorFrequency);
@@ -132,14 +133,14 @@ void readDefinitionFileText(std::string_view text)
         if (readInt16(line(), v) && v >= 0 && v <= pc::getMaxColor()) c.colour = v;
         if (readInt16(line(), v) && v >= 0 && v <= kLargestPaletteOffset) c.paletteOffset = v;
     }
-    shared.slowIo = line() == "1";
+    instrumentLink.slowIo = line() == "1";
     for (WindowPosition& p : popups.slots) {
         p.x = readInt16(line(), v) ? v : 20;
         p.y = readInt16(line(), v) ? v : 20;
     }
     if (readInt16(line(), v)) s.dateFormat = v != 0 ? 1 : 0;
 
-    s.transDataFormat = shared.dataFileFormat;
+    s.transDataFormat = preferences.dataFileFormat;
     if (g.colourAvailable) {
         g.colourDisplay = colourWanted;
         g.savedColourTable = colours;
@@ -152,7 +153,7 @@ void loadStartupSettings()
 {
     loadProgramDirectory();
     std::vector<uint8_t> bytes;
-    settingsFiles.lastIoResult = readWholeFile(settingsFiles.programDirectory + std::string(kDefinitionFile), kLongestDefinitionFile, bytes);
+    settingsFiles.lastIoResult = readWholeFile(preferences.programDirectory + std::string(kDefinitionFile), kLongestDefinitionFile, bytes);
     if (settingsFiles.lastIoResult != pc::kDosOk) {
         applyDefinitionDefaults();
         return;
@@ -171,12 +172,12 @@ std::string definitionFileText()
     const auto number = [&put](int v) { put(std::to_string(v)); };
     for (int d = 1; d <= 5; ++d) put(s.defaultDirectories[size_t(d)]);
     number(s.printerPort);
-    const auto port = std::find(kPortOfCode.begin(), kPortOfCode.end(), shared.instrumentPort);
+    const auto port = std::find(kPortOfCode.begin(), kPortOfCode.end(), instrumentLink.port);
     number(port == kPortOfCode.end() ? 0 : int(port - kPortOfCode.begin()) + 1);
     number(s.printerType);
     for (const std::string& t : s.userTexts) put(t);
     number(digitThickness());
-    number(shared.dataFileFormat);
+    number(preferences.dataFileFormat);
     const DeviceRecord* current = currentRecordIfAny();
     const double frequency = current ? double(current->generatorFrequency) : kFallbackGeneratorFrequency;
     char f[64];
@@ -188,7 +189,7 @@ std::string definitionFileText()
         number(c.colour);
         number(c.paletteOffset);
     }
-    number(shared.slowIo ? 1 : 0);
+    number(instrumentLink.slowIo ? 1 : 0);
     for (const WindowPosition& p : popups.slots) {
         number(p.x);
         number(p.y);
@@ -202,15 +203,15 @@ void saveStartupSettings()
     if (!graphicsState.colourAvailable) graphicsState.colourTable = kMonochromeColourTable;
     const std::string text = definitionFileText();
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    settingsFiles.lastIoResult = replaceFile(settingsFiles.programDirectory + std::string(kDefinitionFile), bytes);
+    settingsFiles.lastIoResult = replaceFile(preferences.programDirectory + std::string(kDefinitionFile), bytes);
 }
 
 std::string defaultDirectory(int which)
 {
     if (which < 1 || which > 5) return {};
-    return settingsFiles.defaultDirectories[size_t(which)];
+    return preferences.defaultDirectories[size_t(which)];
 }
 
-void resetSettingsDirectory() { settingsFiles.settingsDirectory = settingsFiles.programDirectory; }
+void resetSettingsDirectory() { preferences.settingsDirectory = preferences.programDirectory; }
 
 } // namespace kv

@@ -138,4 +138,11 @@ uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes)
     return dos.rename(scratch, path);
 }
 
+std::string withoutExtension(std::string_view path)
+{
+    const size_t slash = path.find_last_of("\\:");
+    const size_t dot = path.find('.', slash == std::string_view::npos ? 0 : slash + 1);
+    return std::string(path.substr(0, dot));
+}
+
 } // namespace kv

@@ -46,5 +46,8 @@ uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes);
 // The directory part of a path, with its closing "\" (or the drive's "X:"), and the name part after it.
 std::string directoryPart(std::string_view path);
 std::string namePart(std::string_view path);
+// The path without the extension of its name (dots in the directories stay): the name a record keeps of
+// its measurement.
+std::string withoutExtension(std::string_view path);
 
 } // namespace kv

@@ -6,7 +6,7 @@
 #include "files/file_io.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
-#include "ui/input.h"
+#include "screen/input.h"
 #include "ui/window.h"
 
 namespace kv {

@@ -6,16 +6,15 @@
 #include <cctype>
 #include <vector>
 
-#include "core/device_switch.h"
-#include "core/pending.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "display/axis_labels.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
+#include "model/preferences.h"
 
 namespace kv {
 
@@ -29,7 +28,6 @@ constexpr std::string_view kDeviceSettingsExtension = ".GEG";
 constexpr std::string_view kNotRestored = " SETTINGS NOT RESTORED, SELECTED FILE NOT CORRECT ";
 constexpr std::string_view kProtected = "This SET file can not be overwrite !";
 constexpr std::string_view kNotSaved = " SETTINGS NOT SAVED, THE FILE CAN NOT BE WRITTEN ";
-constexpr std::string_view kQuitSettings = "QUIT.SET";
 constexpr size_t kGuardOffset = 31; // last character of versionText: not blank = the file may not be overwritten
 constexpr int16_t kLiveRecordLength = 500, kHoldRecordLength = 7500, kSpectrumRecordLength = 500;
 constexpr int16_t kXyPlot = 6, kChop = 3;
@@ -56,15 +54,6 @@ bool protectedSettingsFile(const std::string& path)
 }
 
 int16_t saturated(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
-// The name a record keeps of its measurement: the extension of the file name removed (dots in the
-// directories stay).
-std::string withoutExtension(std::string_view name)
-{
-    const size_t slash = name.find_last_of("\\:");
-    const size_t dot = name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
-    return std::string(name.substr(0, dot));
-}
 } // namespace
 
 std::string& lastSettingsName() { return settingsFiles.lastSettingsName; }
@@ -145,35 +134,11 @@ bool restoreSettingsFile(std::string_view path)
     return true;
 }
 
-bool restoreSettings()
-{
-    const FileChoice choice = fileBrowser(addBackslash(settingsFiles.settingsDirectory.empty() ? currentDirectory() : settingsFiles.settingsDirectory) + "*.set", false);
-    if (choice.cancelled || choice.path.empty()) return false;
-    if (!askYesNo(kDialogAt30x30, " Reading data from file: " + choice.path + " ? (Y/N)")) return false;
-    if (!loadSettingsFile(choice.path)) return false;
-    settingsFiles.settingsDirectory = directoryPart(choice.path);
-    return true;
-}
-
-bool selectSettings()
-{
-    const FileChoice choice = settingsBrowser(settingsFiles.settingsDirectory, "*.set", false);
-    if (choice.cancelled || choice.path.empty()) return false;
-    if (upper(namePart(choice.path)) == kQuitSettings) pc::halt(1);
-    if (!loadSettingsFile(choice.path)) return false;
-    readDataFile(withoutExtension(choice.path), false);
-    commitWorkingCopies();
-    resetLabelState();
-    shared.previousDevice = 0;
-    switchDevice(true, false);
-    return true;
-}
-
 bool writeDeviceSettings(std::string_view name)
 {
     const std::string file = std::string(name) + std::string(kDeviceSettingsExtension);
     DeviceRecord& current = currentRecord();
-    current.savedDataFormat = shared.dataFileFormat;
+    current.savedDataFormat = preferences.dataFileFormat;
     DeviceRecord copy = current;
     copy.storedKind = shared.currentDevice;
     if (DeviceKind(shared.currentDevice) == DeviceKind::Spectrum && copy.spectrumFromHold != 0)
@@ -253,7 +218,7 @@ DeviceSettingsRead readDeviceSettings(std::string_view name)
         r.lastRange[c] = r.range[c];
     }
     r.timeBase = r.lastTimeBase;
-    if (f.savedDataFormat == 1 || f.savedDataFormat == 2) shared.dataFileFormat = f.savedDataFormat;
+    if (f.savedDataFormat == 1 || f.savedDataFormat == 2) preferences.dataFileFormat = f.savedDataFormat;
     r.menuLayout = keptLayout;
     result.accepted = true;
     return result;

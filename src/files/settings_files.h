@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
+#include "model/preferences.h"
 
 namespace kv {
 
@@ -21,16 +22,8 @@ inline constexpr double kHighestGeneratorFrequency = 25'000'000.0;
 // The frequency a definition file line that is not a number gives.
 inline constexpr double kFallbackGeneratorFrequency = 1000.0;
 
-// The program-wide preferences and the scratch records of the settings files, with their built-in values.
+// The scratch records of the settings files, with their built-in values.
 struct SettingsFilesState {
-    std::string programDirectory;                   // KV520.DEF, help and font files; "" = current directory, else ends with "\"
-    std::array<std::string, 6> defaultDirectories;  // [1] print files, [2] LIVE and HOLD data, [3] SPECTRUM, [4] VOLT, [5] TRANS ([0] unused)
-    std::string settingsDirectory;                  // where choosing a settings file starts
-    int16_t printerPort = 1;                        // 1 PRN, 2 LPT1, 3 LPT2, 4 LPT3
-    int16_t printerType = 1;                        // 1 Epson, 2 HP laser
-    std::array<std::string, 3> userTexts;           // printed in the corner of a print-out
-    int16_t transDataFormat = 1;                    // TRANS's own copy of the data file type
-    int16_t dateFormat = 1;                         // 1 MM-DD-YY, 0 DD-MM-YY
     std::array<DeviceRecord, kDevices> workingCopies{}; // the five records as a settings file holds them, LIVE first
     std::string lastSettingsName = "KV520";         // the settings name SAVE suggests
     uint16_t lastIoResult = 0;                      // DOS result of the last file operation of this module
@@ -70,12 +63,6 @@ void commitWorkingCopies();
 bool restoreSettingsFile(std::string_view path);
 // The device records into the working copies (the settings menu opens with them).
 void copyRecordsToWorkingCopies();
-// RESTORE of the settings menu: a file over "*.set" in the settings directory is chosen and, after a
-// question, read into the working copies; the settings directory follows it. True when a file was read.
-bool restoreSettings();
-// SELECT SETTINGS: a settings file chosen from the list replaces the five records (with the measurement
-// of the same name) and the screen is rebuilt. QUIT.SET ends the program. True when a file was accepted.
-bool selectSettings();
 
 // The settings file image of five records, LIVE first, each with its storedKind and savedCurrentDevice.
 std::array<uint8_t, kSettingsFileSize> settingsFileImage(const std::array<const DeviceRecord*, kDevices>& records, int16_t currentDevice);

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "files/settings_files.h"
 #include "host/headless.h"
 #include "host/png.h"

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/record_access.h"
-#include "core/shared_state.h"
-#include "display/axis_labels.h"
-#include "display/crosshair.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "platform/machine.h"
 
 namespace kv {
+
+AcquisitionHooks acquisitionHooks;
 
 AcquisitionState acquisition;
 
@@ -188,8 +188,7 @@ void redrawOnRangeChange(DeviceKind kind, const DeviceRecord& r)
     default: changed = c.range1 || c.range2; break;
     }
     if (!changed || DeviceKind(shared.currentDevice) != kind) return;
-    updateLabels();
-    refreshReadouts(79); // the crosshair's values are read on the new scale
+    if (acquisitionHooks.rangesChanged) acquisitionHooks.rangesChanged();
 }
 
 // LIVE and HOLD: the same acquisition into their own buffers.
@@ -314,7 +313,7 @@ void readChannel(int c, AcquisitionSettings& s, ScratchRecord& scratch, int32_t 
     }
     s.overRange[c] = over;
     s.underRange[c] = inBand;
-    const uint16_t data = uint16_t(shared.instrumentPort + kDataRegister);
+    const uint16_t data = uint16_t(instrumentLink.port + kDataRegister);
     for (int32_t i = 0; i < a.f; ++i) {
         pc::portOut(data, 0xFC);
         pc::portOut(data, 0xFF);
@@ -403,7 +402,8 @@ void voltStep(int pollKind)
             r.range[i] = clampRange(inputKindOf(r, i), r.range[i]);
         }
         if (r.range[i] != r.lastRange[i]) {
-            if (shared.currentDevice == int16_t(DeviceKind::Volt)) updateLabels();
+            if (shared.currentDevice == int16_t(DeviceKind::Volt) && acquisitionHooks.rangesChanged)
+                acquisitionHooks.rangesChanged();
             r.lastRange[i] = r.range[i];
             r.lastTimeBase = r.timeBase;
             stampMeasurement(r);

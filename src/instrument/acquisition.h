@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/device_record.h"
-#include "core/program_memory.h"
+#include "model/device_record.h"
+#include "model/program_memory.h"
 #include "instrument/configuration.h"
 
 namespace kv {
@@ -56,6 +56,14 @@ struct AcquisitionState {
     OneBased<double, 2> transMin;             // TRANS smallest sample of the period read, from the centre
 };
 extern AcquisitionState acquisition;
+
+// What an acquisition asks of the layers above it; set by the program at start-up, each may be null.
+struct AcquisitionHooks {
+    // A range of a channel the current device shows moved (auto-ranging): its labels and readouts follow
+    // at once, before the traces of the next refresh.
+    void (*rangesChanged)() = nullptr;
+};
+extern AcquisitionHooks acquisitionHooks;
 
 // Start-up defaults: clears the per-run measurement results above; the VOLT records read 0 V.
 void resetMeasurementGlobals();

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
+#include "model/shared_state.h"
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "platform/dos.h"
@@ -131,7 +130,7 @@ double usableGain(double g)
 // The trigger level in 12-bit steps from the centre for a marker row, trace position and gain.
 int32_t levelSteps(double marker, double position, double gain)
 {
-    const double h = graticuleHeight();
+    const double h = configuration.graticuleHeight;
     const double g = usableGain(gain);
     if (std::fabs(g) >= 1) return roundHalfAway((marker + position * std::fabs(g)) * 4096 / (h * g));
     return roundHalfAway((marker + position) * 4096 / (h * g));

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
 #include "instrument/instrument_tables.h"
 
 namespace kv {
@@ -86,6 +86,7 @@ struct AcquisitionSettings {
 // The module's state: what the instrument was last told.
 struct ConfigurationState {
     uint8_t rangeCode = 0; // the time-base range code last written to register 37; a read sets bit 6 over it
+    int16_t graticuleHeight = 256; // pixels of the graticule the trigger marker rows count in; set by the start-up
 };
 extern ConfigurationState configuration;
 

@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/shared_state.h"
-#include "display/startup_screen.h"
+#include "model/shared_state.h"
 #include "instrument/link.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
-#include "ui/input.h"
 
 namespace kv {
 
@@ -30,7 +28,7 @@ void waitMs(uint32_t ms)
 
 bool tryPort(uint16_t base)
 {
-    shared.instrumentPort = base;
+    instrumentLink.port = base;
     pc::portOut(static_cast<uint16_t>(base + kControlRegister), kControlIdle);
     waitMs(kSettleMs);
     return readSerialMemory(serialMap::kPresence) == serialMap::kPresenceValue;
@@ -71,11 +69,11 @@ bool detectInstrument()
 {
     const auto& bases = kCandidatePorts;
     // The port in use comes first, unless it is one no instrument can be on.
-    if (std::find(bases.begin(), bases.end() - 1, shared.instrumentPort) == bases.end() - 1)
-        shared.instrumentPort = bases.front();
-    bool found = tryPort(shared.instrumentPort);
+    if (std::find(bases.begin(), bases.end() - 1, instrumentLink.port) == bases.end() - 1)
+        instrumentLink.port = bases.front();
+    bool found = tryPort(instrumentLink.port);
     for (size_t i = 0; !found && i < bases.size(); ++i) found = tryPort(bases[i]);
-    if (found) pc::portOut(static_cast<uint16_t>(shared.instrumentPort + kControlRegister), kControlIdle);
+    if (found) pc::portOut(static_cast<uint16_t>(instrumentLink.port + kControlRegister), kControlIdle);
     return found;
 }
 
@@ -139,18 +137,11 @@ void startupDetection()
     cal.triggerOffset.fill(0);
 
     if (detectInstrument()) {
-        detection.startupMessage = " KV520 found on address " + portName(shared.instrumentPort);
+        detection.startupMessage = " KV520 found on address " + portName(instrumentLink.port);
         loadCalibration();
     } else {
         detection.startupMessage = " KV520 not found ";
     }
-    showStartupMessage(detection.startupMessage);
-
-    // A key pressed while the start-up screen was up must not act on the first device screen: one poll's
-    // worth of keyboard is read and thrown away, and the poll result says no key.
-    if (pc::dosCharReady() && pc::dosReadChar() == 0) pc::dosReadChar();
-    inputState = InputState{};
-
     cal.triggerOffset.fill(0);
 }
 
@@ -178,7 +169,7 @@ DeviceInfoText beginDeviceInfo()
 
 void fillDeviceInfo(DeviceInfoText& info, std::string_view versionText)
 {
-    const std::string port = portName(shared.instrumentPort);
+    const std::string port = portName(instrumentLink.port);
     const int32_t serialNumber = readSerialNumber();
     const int id = readInstrumentId();
     const size_t versionEnd = versionText.find_last_not_of(' ');

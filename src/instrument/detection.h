@@ -106,7 +106,7 @@ inline constexpr uint32_t kSettleMs = 200;
 std::string portName(uint16_t base);
 
 // Called by start-up, DEVICE INFO and the readers below: tries the candidate ports and leaves
-// shared.instrumentPort on the one whose serial memory holds the presence byte (true), or on the last
+// instrumentLink.port on the one whose serial memory holds the presence byte (true), or on the last
 // one tried (false). Takes 200 ms per try.
 bool detectInstrument();
 // The identification number (0..255), or -1 when no instrument is found. Detects first.
@@ -118,8 +118,7 @@ int32_t readSerialNumber();
 void loadCalibration();
 
 // The start-up step: defaults for the detection-set tables, detection, the message for the start-up
-// screen in detection.startupMessage, the calibration when the instrument was found, and a key
-// pressed meanwhile thrown away.
+// screen in detection.startupMessage and the calibration when the instrument was found.
 void startupDetection();
 
 // The texts of the DEVICE INFO window.

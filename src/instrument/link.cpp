@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/shared_state.h"
+#include "model/shared_state.h"
 #include "platform/machine.h"
 
 namespace kv {
@@ -12,6 +12,8 @@ namespace kv {
 // drops it and the installation step always finds it.
 [[gnu::used]] const volatile uint8_t portMarker[kPortMarkerSize] = {
     kPortMarkerTextSize, 'Q', 'K', '/', 'R', 'M', '_', 'P', 'O', 'R', 'T', 0x78, 0x03};
+
+LinkState instrumentLink;
 
 uint16_t builtInInstrumentPort()
 {
@@ -31,17 +33,17 @@ size_t findPortMarker(std::span<const uint8_t> image)
     return static_cast<size_t>(found - image.begin());
 }
 
-int repeatCount() { return shared.slowIo ? kSlowIoRepeat : 1; }
+int repeatCount() { return instrumentLink.slowIo ? kSlowIoRepeat : 1; }
 
 void out(uint16_t offset, uint8_t value)
 {
-    const uint16_t port = static_cast<uint16_t>(shared.instrumentPort + offset);
+    const uint16_t port = static_cast<uint16_t>(instrumentLink.port + offset);
     for (int i = repeatCount(); i > 0; --i) pc::portOut(port, value);
 }
 
 uint8_t in(uint16_t offset)
 {
-    const uint16_t port = static_cast<uint16_t>(shared.instrumentPort + offset);
+    const uint16_t port = static_cast<uint16_t>(instrumentLink.port + offset);
     uint8_t value = 0;
     for (int i = repeatCount(); i > 0; --i) value = pc::portIn(port);
     return value;
@@ -303,8 +305,8 @@ uint8_t readSerialMemory(uint16_t address)
 
 uint16_t readSampleNibblePair()
 {
-    const uint16_t data = shared.instrumentPort;
-    const uint16_t status = static_cast<uint16_t>(shared.instrumentPort + kStatusRegister);
+    const uint16_t data = instrumentLink.port;
+    const uint16_t status = static_cast<uint16_t>(instrumentLink.port + kStatusRegister);
     pc::portOut(data, 0xFC);
     const uint8_t s1 = pc::portIn(status);
     pc::portOut(data, 0xFF);

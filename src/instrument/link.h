@@ -3,8 +3,8 @@
 // The instrument has no intelligence on the link. The program reaches a file of 8-bit registers (0..63)
 // by strobing addresses and values on the data lines, reads a register back as two nibbles on the status
 // lines, and clocks serial chains bit by bit through registers 32, 33 and 35. Every operation here is
-// synchronous, works on the port at shared.instrumentPort, returns after its last port access and leaves
-// the control register idle (04h). With shared.slowIo set, every port access is made 10 times in a row
+// synchronous, works on the port at instrumentLink.port, returns after its last port access and leaves
+// the control register idle (04h). With instrumentLink.slowIo set, every port access is made 10 times in a row
 // (the last value read counts), except in readSampleNibblePair.
 #pragma once
 #include <cstddef>
@@ -13,7 +13,7 @@
 
 namespace kv {
 
-// Offsets of the parallel port's registers from shared.instrumentPort.
+// Offsets of the parallel port's registers from instrumentLink.port.
 inline constexpr uint16_t kDataRegister = 0;
 inline constexpr uint16_t kStatusRegister = 1;
 inline constexpr uint16_t kControlRegister = 2;
@@ -24,7 +24,7 @@ inline constexpr uint8_t kControlAddressStrobe = 0x0C; // select-in low: the dat
 inline constexpr uint8_t kControlDataStrobe = 0x06;  // auto-feed low: the data lines carry a register value
 inline constexpr uint8_t kControlAtExit = 0x0D;      // written by the exit procedure
 
-// How often a port access is made while shared.slowIo is set.
+// How often a port access is made while instrumentLink.slowIo is set.
 inline constexpr int kSlowIoRepeat = 10;
 
 // Register 60: the instrument puts the register written here onto the status nibbles.
@@ -43,8 +43,15 @@ static_assert(kPortMarkerSize == 13);
 extern const volatile uint8_t portMarker[kPortMarkerSize];
 
 // The port base stored behind the marker in this program image (378h unless patched). Gives
-// shared.instrumentPort its initial value.
+// instrumentLink.port its initial value.
 uint16_t builtInInstrumentPort();
+
+// Where and how the link talks to the instrument.
+struct LinkState {
+    uint16_t port = builtInInstrumentPort(); // base I/O address of the instrument's parallel port
+    bool slowIo = false;                      // repeat every link port access kSlowIoRepeat times
+};
+extern LinkState instrumentLink;
 
 // For the installation step: finds the marker in an executable image and writes port behind it.
 // Returns false, changing nothing, when the image holds no marker.

@@ -8,27 +8,26 @@
 #include <string_view>
 #include <vector>
 
-#include "core/device_record.h"
-#include "core/panel_labels.h"
-#include "core/record_access.h"
-#include "core/shared_state.h"
+#include "analysis/spectrum_analysis.h"
+#include "model/device_record.h"
+#include "ui/panel_labels.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "instrument/acquisition.h"
 #include "platform/graph.h"
 #include "ui/dialogs.h"
-#include "ui/input.h"
+#include "screen/input.h"
 #include "ui/popup.h"
 #include "ui/window.h"
 
 namespace kv {
 
-SpectrumState spectra;
+SpectrumCommandState spectrumCommands;
 
 namespace {
 
-constexpr int kShownBins = 500;          // output indices 1 … 500 are reduced to magnitudes
-constexpr double kMagnitudeScale = 512;  // |X| of a full-scale sine on a bin: half the transform length
 constexpr int kStatusWidth = 36;         // characters of the status box
 constexpr std::string_view kCalculating = "CALCULATING SPECTRUM ";
 
@@ -83,47 +82,7 @@ void refreshAxisLabels()
 
 } // namespace
 
-void resetSpectra()
-{
-    spectra = SpectrumState{};
-    for (auto& d : spectra.decibel) d.fill(kDecibelOfNothing);
-}
-
-SpectrumArray& linearSpectrum(int channel) { return spectra.linear[channel == 2 ? 1 : 0]; }
-SpectrumArray& decibelSpectrum(int channel) { return spectra.decibel[channel == 2 ? 1 : 0]; }
-
-bool analyseChannel(const std::function<int16_t(int)>& sample, int16_t windowType, int pass, bool maxMode,
-                    SpectrumAccumulator& accumulator, SpectrumArray& linear, SpectrumArray& decibel,
-                    const std::function<bool()>& stopRequested)
-{
-    auto x = std::make_unique<TransformArray>();
-    for (int i = 1; i <= kTransformLength; ++i) (*x)[i] = {(sample(i) - 2048) / 2048.0, 0};
-    applyWindow(kTransformLength, windowType, *x);
-    bitReversePermute(kTransformLength, *x);
-    if (!fftInPlace(kTransformLength, *x, stopRequested)) return false;
-    const double p = std::max(pass, 1);
-    for (int k = 1; k <= kShownBins; ++k) {
-        const double m = std::hypot((*x)[k].re, (*x)[k].im) / kMagnitudeScale;
-        const double v = std::min(m / p + accumulator[size_t(k)] * (p - 1) / p, kLargestAmplitude);
-        if (maxMode && !(accumulator[size_t(k)] < v)) continue;
-        accumulator[size_t(k)] = v;
-        linear[size_t(k)] = int16_t(std::lround(4095 * v));
-    }
-    // Bin 0 (DC, at index 1) is never shown, nor are the cells beyond the 500 bins.
-    for (int k : {0, 1, 501, 502}) linear[size_t(k)] = 0;
-    toDecibelScale(linear, decibel);
-    return true;
-}
-
-int holdStartSample(int choice, int32_t viewPosition, int16_t crosshairColumn)
-{
-    if (choice != 2) return 0;
-    // The view's first sample in whole samples, taken to 16 bits as the record's column arithmetic is.
-    const int64_t first = std::llround(double(viewPosition) / 4 * 500) + crosshairColumn;
-    const auto start = int16_t(uint16_t(uint64_t(first) & 0xFFFF));
-    // Samples start + 1 … start + 1024 must lie inside the HOLD record at either end.
-    return std::clamp<int>(start, SampleRecord::kFirst - 1, kLastHoldStart);
-}
+void resetSpectrumCommands() { spectrumCommands = SpectrumCommandState{}; }
 
 void runSpectrum(int source)
 {
@@ -133,7 +92,7 @@ void runSpectrum(int source)
         r.spectrumFromHold = 0;
         refreshAxisLabels();
     }
-    const int start = fromHold ? holdStartSample(spectra.holdPoint, recordOf(DeviceKind::Hold).viewPosition,
+    const int start = fromHold ? holdStartSample(spectrumCommands.holdPoint, recordOf(DeviceKind::Hold).viewPosition,
                                                  recordOf(DeviceKind::Hold).crosshairColumn)
                                : 0;
     const int count = fromHold ? 1 : averageCountOf(r.averagesIndex);
@@ -201,11 +160,11 @@ void fftOptions()
     const auto views = [&texts] { return std::vector<std::string_view>(texts.begin(), texts.end()); };
     WindowPosition& slot = popupPosition(popupSlot::kFftOptions);
     Window w;
-    openMenuWindow(w, slot, spectra.fftOptionsItem, views(), "FFT OPTIONS", "Esc: Exit");
+    openMenuWindow(w, slot, spectrumCommands.fftOptionsItem, views(), "FFT OPTIONS", "Esc: Exit");
     for (;;) {
-        const PopupChoice c = runMenuWindow(w, slot, spectra.fftOptionsItem, views());
+        const PopupChoice c = runMenuWindow(w, slot, spectrumCommands.fftOptionsItem, views());
         if (c.cancelled) break;
-        spectra.fftOptionsItem = c.index;
+        spectrumCommands.fftOptionsItem = c.index;
         switch (c.index) {
         case 1:
             r.fftWindow = int16_t(popupList(popupPosition(popupSlot::kFftWindow), r.fftWindow, kJustifyLeft,
@@ -244,10 +203,10 @@ void toggleFrequencyAxis()
 
 void holdToFft()
 {
-    const PopupChoice c = popupList(popupPosition(popupSlot::kFftHoldPoint), spectra.holdPoint, kJustifyLeft,
+    const PopupChoice c = popupList(popupPosition(popupSlot::kFftHoldPoint), spectrumCommands.holdPoint, kJustifyLeft,
                                     kHoldPointLabels, "FFT-HOLD POINT", "");
     if (c.cancelled) return;
-    spectra.holdPoint = c.index;
+    spectrumCommands.holdPoint = c.index;
     DeviceRecord& r = recordOf(DeviceKind::Spectrum);
     r.shownFileName.assign("");
     r.spectrumFromHold = 1;

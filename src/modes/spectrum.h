@@ -1,13 +1,7 @@
-// The spectrum analyser: the measured and the from-HOLD analysis with averaging or peak hold, the spectra
-// it leaves for the display, the data files and DISTORTION, and its own commands (FFT OPTION, F-AXIS,
-// HOLD->FFT).
+// The spectrum analyser device: the measured and the from-HOLD runs with their status box, and its own
+// commands (FFT OPTION, F-AXIS, HOLD->FFT).
 #pragma once
-#include <array>
-#include <cstdint>
-#include <functional>
-
-#include "core/program_memory.h"
-#include "modes/fft.h"
+#include "analysis/spectrum_analysis.h"
 
 namespace kv {
 
@@ -15,50 +9,15 @@ namespace kv {
 inline constexpr int kSpectrumMeasuring = 1; // a fresh record from the instrument each pass
 inline constexpr int kSpectrumFromHold = 2;  // 1024 samples of the HOLD record
 
-// Passes per cycle by averagesIndex 1 … 8, and the labels of the AVERAGE SPECTRUM popup.
-inline constexpr std::array<int, 8> kAverageCounts = {1, 2, 5, 10, 20, 50, 100, 200};
-
-// The largest relative amplitude kept; 4095 of it is a full-scale sine.
-inline constexpr double kLargestAmplitude = 0.99999;
-// What a dB spectrum holds where its linear value is 0 (nothing measured yet, or the removed DC bin).
-inline constexpr int16_t kDecibelOfNothing = -2040;
-// The last HOLD sample a spectrum from HOLD may start after: 1024 samples from there end at 7499.
-inline constexpr int kLastHoldStart = 6475;
-
-// The spectra of both channels and the commands' remembered choices; allocated with the program and
-// shown while the device is frozen.
-struct SpectrumState {
-    std::array<SpectrumArray, 2> linear{};  // linear spectra of channel 1 and 2 (index k: bin k − 1)
-    std::array<SpectrumArray, 2> decibel{}; // their decibel form
-    int fftOptionsItem = 1;                 // the line of FFT OPTIONS highlighted when it last closed
-    int holdPoint = 1;                      // last choice of FFT-HOLD POINT: 1 "HOLD t=0", 2 "HOLD crosshair"
+// The commands' remembered choices.
+struct SpectrumCommandState {
+    int fftOptionsItem = 1; // the line of FFT OPTIONS highlighted when it last closed
+    int holdPoint = 1;      // last choice of FFT-HOLD POINT: 1 "HOLD t=0", 2 "HOLD crosshair"
 };
-extern SpectrumState spectra;
+extern SpectrumCommandState spectrumCommands;
 
-// Start-up state: linear spectra 0, dB spectra −2040, the commands' first choices.
-void resetSpectra();
-
-// The spectrum of a channel (1, 2) for the display, DISTORTION and the data files.
-SpectrumArray& linearSpectrum(int channel);
-SpectrumArray& decibelSpectrum(int channel);
-
-// The running average (or maximum) of one channel's relative amplitudes over the passes of a run,
-// indices 1 … 500 (index 0 unused).
-using SpectrumAccumulator = std::array<double, 501>;
-
-// One channel's analysis of 1024 samples: the samples s(1) … s(1024) (counts, 2048 = zero) are weighted
-// with the window and transformed; stopRequested is asked before each stage of the transform. When it
-// ran to the end, pass p of a cycle (1 …) is blended into the accumulator (the mean of the cycle's passes,
-// or with maxMode only a larger blend replaces the kept value) and the linear and dB spectra are written
-// from it; then true. A stopped transform changes nothing and gives false.
-bool analyseChannel(const std::function<int16_t(int)>& sample, int16_t windowType, int pass, bool maxMode,
-                    SpectrumAccumulator& accumulator, SpectrumArray& linear, SpectrumArray& decibel,
-                    const std::function<bool()>& stopRequested = {});
-
-// The HOLD sample after which a spectrum from HOLD starts: 0 for "HOLD t=0" (choice 1); for "HOLD
-// crosshair" (choice 2) the HOLD view position's first sample plus the crosshair column, kept within the
-// HOLD record.
-int holdStartSample(int choice, int32_t viewPosition, int16_t crosshairColumn);
+// Start-up state: the commands' first choices.
+void resetSpectrumCommands();
 
 // Called by the main loop (measuring) and HOLD->FFT (from HOLD) while SPECTRUM is current: runs cycles of
 // averaged passes with a status box until Esc or the right button, which freezes the device; a frozen

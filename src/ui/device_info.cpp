@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
 #include "instrument/detection.h"
 #include "ui/dialogs.h"
-#include "ui/input.h"
+#include "screen/input.h"
 #include "ui/window.h"
 
 namespace kv {

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/pending.h"
-#include "display/graphics_setup.h"
+#include "ui/help_viewer.h"
+#include "screen/graphics_setup.h"
 #include "platform/graph.h"
-#include "ui/input.h"
-#include "ui/mouse_cursor.h"
+#include "screen/input.h"
+#include "screen/mouse_cursor.h"
 #include "ui/popup.h"
 
 namespace kv {

@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
-#include "files/settings_files.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
-#include "ui/input.h"
+#include "screen/input.h"
 #include "ui/window.h"
+#include "model/preferences.h"
 
 namespace kv {
 
@@ -83,7 +83,7 @@ private:
     uint16_t fill_ = 0, used_ = 0;
 };
 
-std::string helpPath(std::string_view file) { return settingsFiles.programDirectory + std::string(file); }
+std::string helpPath(std::string_view file) { return preferences.programDirectory + std::string(file); }
 
 void reportMissing(std::string_view file)
 {

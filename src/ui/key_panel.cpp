@@ -1,14 +1,15 @@
 // The key panel: frames, labels, the highlight bar and the selection.
 #include "ui/key_panel.h"
+#include "model/record_access.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
-#include "display/video_draw.h"
+#include "model/shared_state.h"
+#include "screen/graphics_setup.h"
+#include "screen/video_draw.h"
 #include "platform/graph.h"
-#include "ui/mouse_cursor.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 
@@ -77,7 +78,7 @@ void writeKeyLabel(const DeviceRecord& record, int key, std::string_view text)
     const size_t limit = simple(layout) ? 20 : 10;
     const std::string_view shown = text.substr(0, std::min(text.size(), limit));
     const GraphicsState& gs = graphicsState;
-    pc::setColor(key == shared.selectedItem ? gs.backgroundIndex : gs.foregroundIndex);
+    pc::setColor(key == keyPanel.selectedItem ? gs.backgroundIndex : gs.foregroundIndex);
     writeLabel(pc::leftText, pc::bottomText, g.x0 + 8, simple(layout) ? g.base - 3 : g.base, shown);
     pc::setColor(gs.foregroundIndex);
 }
@@ -126,6 +127,16 @@ int moveKeySelection(const DeviceRecord& record, int code, int key)
     return next;
 }
 
+void selectPanelKeyAt(const MouseSample& mouse)
+{
+    const DeviceRecord* record = currentRecordIfAny();
+    if (!record) return;
+    const int key = panelKeyAt(*record, mouse);
+    if (key <= 0) return;
+    keyPanel.selectedItem = int16_t(key);
+    moveKeySelection(*record, kPanelChoice, key);
+}
+
 int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse)
 {
     const int maxY = pc::getMaxY();
@@ -153,7 +164,7 @@ void switchKeyLayout(int16_t newLayout)
     const int16_t otherLast = simple(newLayout) ? 18 : 8;
     if (keyPanel.savedItem == otherLast) {
         const int16_t last = int16_t(keyCount(newLayout));
-        keyPanel.savedItem = keyPanel.markedItem = shared.selectedItem = last;
+        keyPanel.savedItem = keyPanel.markedItem = keyPanel.selectedItem = last;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/device_record.h"
-#include "ui/input.h"
+#include "model/device_record.h"
+#include "screen/input.h"
 
 namespace kv {
 
@@ -15,6 +15,7 @@ inline constexpr int16_t kAdvancedMenu = 2; // menuLayout: 18 keys in 3 rows of 
 inline constexpr int kPanelChoice = 'Q';
 
 struct KeyPanelState {
+    int16_t selectedItem = 1; // the key selected by the keys and the mouse, 1-based
     int16_t markedItem = 1; // the key that carries the highlight bar now
     int16_t savedItem = 1;  // the key run last (set by the command dispatch)
 };
@@ -43,8 +44,11 @@ void toggleKeyHighlight(const DeviceRecord& record, int& key);
 // Arrow keys (extended codes) move the highlight from key; kPanelChoice moves it to key from markedItem.
 // Returns the key selected afterwards.
 int moveKeySelection(const DeviceRecord& record, int code, int key);
-// The key under a left press at the mouse sample, or a value ≤ 0 above the panel. Called by pollInput.
+// The key under a left press at the mouse sample, or a value ≤ 0 above the panel.
 int panelKeyAt(const DeviceRecord& record, const MouseSample& mouse);
+// A left press of the main loop's poll (its input hook): a press on a key of the current device's panel
+// selects that key.
+void selectPanelKeyAt(const MouseSample& mouse);
 // Called by the device switch before it draws the new device's panel: clears the panel area and carries
 // the selection over to the new layout.
 void switchKeyLayout(int16_t newLayout);

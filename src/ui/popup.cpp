@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/pending.h"
+#include "ui/help_viewer.h"
 #include "platform/graph.h"
-#include "ui/input.h"
-#include "ui/mouse_cursor.h"
+#include "screen/input.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 

@@ -5,13 +5,12 @@
 #include <new>
 #include <string>
 
-#include "core/pending.h"
-#include "display/graphics_setup.h"
-#include "core/shared_state.h"
+#include "screen/graphics_setup.h"
+#include "model/shared_state.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "ui/input.h"
-#include "ui/mouse_cursor.h"
+#include "screen/input.h"
+#include "screen/mouse_cursor.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "ui/input.h"
+#include "screen/input.h"
 
 namespace kv {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "display/axis_labels.h"
-#include "display/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "platform/graph.h"
-#include "support/trace_screen.h"
+#include "support/display/trace_screen.h"
 
 namespace {
 

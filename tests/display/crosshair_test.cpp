@@ -8,9 +8,9 @@
 
 #include "display/crosshair.h"
 #include "display/graticule.h"
-#include "files/settings_files.h"
 #include "platform/graph.h"
-#include "support/trace_screen.h"
+#include "support/display/trace_screen.h"
+#include "model/preferences.h"
 
 namespace {
 
@@ -301,11 +301,11 @@ TEST(Readouts, TransDateAndTimeOfTheSample)
     r.measuredTime[1] = 23, r.measuredTime[2] = 59, r.measuredTime[3] = 59, r.measuredTime[4] = 50;
     r.sampleTime = 0.01; // a hundredth a sample
     r.viewPosition = 8, r.crosshairColumn = 250; // sample 1250: 12.5 s later, past midnight into a leap day
-    kv::settingsFiles.dateFormat = 1;
+    kv::preferences.dateFormat = 1;
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).sampleDate, " 2-29-2024   0: 0:12: 0");
-    kv::settingsFiles.dateFormat = 0;
+    kv::preferences.dateFormat = 0;
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).sampleDate, "29- 2-2024   0: 0:12: 0");
-    kv::settingsFiles.dateFormat = 1;
+    kv::preferences.dateFormat = 1;
     kv::setReference(DeviceKind::Trans, r);
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).sampleDate, " 2-29-2024   0: 0:12: 0") << "absolute";
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).horizontal, "no.     0");

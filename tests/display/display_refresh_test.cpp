@@ -8,7 +8,7 @@
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "platform/graph.h"
-#include "support/trace_screen.h"
+#include "support/display/trace_screen.h"
 
 namespace {
 

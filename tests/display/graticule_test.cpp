@@ -1,13 +1,13 @@
 // The graticule on a large and a small screen: its dots, its frames, what it clears, and its flag tables.
 #include <gtest/gtest.h>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
 #include "display/graticule.h"
 #include "display/scope_markers.h"
-#include "display/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "platform/graph.h"
 #include "support/golden.h"
-#include "support/program_screen.h"
+#include "support/screen/program_screen.h"
 
 namespace {
 

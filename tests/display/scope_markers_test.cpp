@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/device_record.h"
+#include "model/device_record.h"
 #include "display/graticule.h"
 #include "display/scope_markers.h"
 #include "platform/graph.h"
-#include "support/program_screen.h"
+#include "support/screen/program_screen.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "display/axis_labels.h"
-#include "display/graphics_setup.h"
+#include "screen/graphics_setup.h"
 #include "display/graticule.h"
 #include "display/trace_render.h"
 #include "platform/graph.h"
 #include "support/golden.h"
-#include "support/trace_screen.h"
+#include "support/display/trace_screen.h"
 #include "ui/key_panel.h"
 
 namespace {
@@ -44,7 +44,7 @@ void drawLiveScreen(TraceScreen& screen)
     const char* labels[] = {"LIVE      ", "ONE SHOT  ", "TIME/DIV  ", "VOLTS/DIV ", "TRIGGER   ", "CHANNEL   ",
                             "POSITION  ", "ZOOM      ", "CURSOR    ", "READ DISK ", "WRITE DISK", "PRINT     ",
                             "SETTINGS  ", "GENERATOR ", "TEXT      ", "HELP      ", "DEVICE    ", "QUIT      "};
-    kv::shared.selectedItem = 6;
+    kv::keyPanel.selectedItem = 6;
     int key = 6;
     kv::toggleKeyHighlight(r, key);
     for (int k = 1; k <= 18; ++k) kv::writeKeyLabel(r, k, labels[k - 1]);

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

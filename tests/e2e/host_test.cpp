@@ -1,7 +1,7 @@
 // The program started as a user starts it: scripts, options, and every way out running the exit procedure.
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

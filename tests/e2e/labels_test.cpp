@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/device_defaults.h"
+#include "app/device_defaults.h"
 #include "files/settings_files.h"
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

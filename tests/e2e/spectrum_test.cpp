@@ -7,7 +7,7 @@
 
 #include "host/png.h"
 #include "support/golden.h"
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/png.h"
-#include "support/run_program.h"
+#include "support/host/run_program.h"
 
 namespace {
 

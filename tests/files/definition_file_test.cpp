@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
+#include "model/shared_state.h"
+#include "screen/graphics_setup.h"
 #include "files/files_fixture.h"
 #include "ui/popup.h"
+#include "instrument/link.h"
+#include "model/preferences.h"
 
 namespace {
 
@@ -43,15 +45,15 @@ void setEverything()
     kv::SettingsFilesState& s = kv::settingsFiles;
     for (int d = 1; d <= 5; ++d) s.defaultDirectories[size_t(d)] = "C:\\DIR" + std::to_string(d) + "\\";
     s.printerPort = 3;
-    kv::shared.instrumentPort = 0x33C;
+    kv::instrumentLink.port = 0x33C;
     s.printerType = 2;
     s.userTexts = {"FIRST", std::string(70, 'x'), "THIRD \x82"};
     kv::setDigitThickness(10);
-    kv::shared.dataFileFormat = 2;
+    kv::preferences.dataFileFormat = 2;
     kv::shared.currentDevice = 3;
     kv::recordOf(kv::DeviceKind::Spectrum).generatorFrequency = 12345.67;
     kv::graphicsState.colourTable = {{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 48}}};
-    kv::shared.slowIo = false;
+    kv::instrumentLink.slowIo = false;
     for (int i = 0; i < kv::popupSlot::kCount; ++i) kv::popups.slots[size_t(i)] = {int16_t(i * 3 - 7), int16_t(300 - i)};
     s.dateFormat = 0;
 }
@@ -71,16 +73,16 @@ TEST(DefinitionFile, EveryLineComesBackAsWritten)
 
     // Everything back to other values, then the text read.
     kv::settingsFiles = kv::SettingsFilesState{};
-    kv::shared.instrumentPort = 0x378;
+    kv::instrumentLink.port = 0x378;
     kv::setDigitThickness(6);
-    kv::shared.dataFileFormat = 1;
-    kv::shared.slowIo = true;
+    kv::preferences.dataFileFormat = 1;
+    kv::instrumentLink.slowIo = true;
     kv::popups = kv::PopupState{};
     kv::graphicsState.colourTable = kv::startupColourTable(true);
     for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)).generatorFrequency = 1.0;
     kv::readDefinitionFileText(text);
-    EXPECT_EQ(kv::shared.instrumentPort, 0x33C);
-    EXPECT_EQ(kv::settingsFiles.transDataFormat, 2) << "TRANS takes the data file type too";
+    EXPECT_EQ(kv::instrumentLink.port, 0x33C);
+    EXPECT_EQ(kv::preferences.transDataFormat, 2) << "TRANS takes the data file type too";
     for (int d = 1; d <= 5; ++d) EXPECT_NEAR(kv::recordOf(kv::DeviceKind(d)).generatorFrequency, 12345.67, 1e-6) << d;
     EXPECT_EQ(kv::definitionFileText(), text) << "every value came back";
 }
@@ -93,22 +95,22 @@ TEST(DefinitionFile, EachLineFollowsItsReadRule)
         std::function<bool()> holds;
     } cases[] = {
         {1, std::string(60, 'D'), [] { return kv::defaultDirectory(1) == std::string(50, 'D'); }},
-        {6, "4", [] { return kv::settingsFiles.printerPort == 4; }},
-        {6, "5", [] { return kv::settingsFiles.printerPort == 1; }},
-        {6, "x", [] { return kv::settingsFiles.printerPort == 1; }},
-        {7, "1", [] { return kv::shared.instrumentPort == 0x3BC; }},
-        {7, "3", [] { return kv::shared.instrumentPort == 0x278; }},
-        {7, "0", [] { return kv::shared.instrumentPort == 0x378; }},
-        {8, "2", [] { return kv::settingsFiles.printerType == 2; }},
-        {8, "3", [] { return kv::settingsFiles.printerType == 1; }},
-        {9, std::string(80, 'T'), [] { return kv::settingsFiles.userTexts[0] == std::string(70, 'T'); }},
+        {6, "4", [] { return kv::preferences.printerPort == 4; }},
+        {6, "5", [] { return kv::preferences.printerPort == 1; }},
+        {6, "x", [] { return kv::preferences.printerPort == 1; }},
+        {7, "1", [] { return kv::instrumentLink.port == 0x3BC; }},
+        {7, "3", [] { return kv::instrumentLink.port == 0x278; }},
+        {7, "0", [] { return kv::instrumentLink.port == 0x378; }},
+        {8, "2", [] { return kv::preferences.printerType == 2; }},
+        {8, "3", [] { return kv::preferences.printerType == 1; }},
+        {9, std::string(80, 'T'), [] { return kv::preferences.userTexts[0] == std::string(70, 'T'); }},
         {12, "2", [] { return kv::digitThickness() == 2; }},
         {12, "7", [] { return kv::digitThickness() == 6; }},
         {12, "1000", [] { return kv::digitThickness() == 6; }},
         {12, "", [] { return kv::digitThickness() == 6; }},
-        {13, "2", [] { return kv::shared.dataFileFormat == 2 && kv::settingsFiles.transDataFormat == 2; }},
-        {13, "3", [] { return kv::shared.dataFileFormat == 1; }},
-        {13, "two", [] { return kv::shared.dataFileFormat == 1; }},
+        {13, "2", [] { return kv::preferences.dataFileFormat == 2 && kv::preferences.transDataFormat == 2; }},
+        {13, "3", [] { return kv::preferences.dataFileFormat == 1; }},
+        {13, "two", [] { return kv::preferences.dataFileFormat == 1; }},
         {14, "30000000", [] { return double(kv::recordOf(kv::DeviceKind::Volt).generatorFrequency) == 25e6; }},
         {14, "0.001", [] { return std::abs(kv::recordOf(kv::DeviceKind::Live).generatorFrequency - 0.01) < 1e-9; }},
         {14, "fast", [] { return double(kv::recordOf(kv::DeviceKind::Live).generatorFrequency) == 1000.0; }},
@@ -119,13 +121,13 @@ TEST(DefinitionFile, EachLineFollowsItsReadRule)
         {16, "-1", [] { return kv::graphicsState.colourTable[0].colour == 10; }},
         {17, "48", [] { return kv::graphicsState.colourTable[0].paletteOffset == 48; }},
         {17, "49", [] { return kv::graphicsState.colourTable[0].paletteOffset == 0; }},
-        {26, "1", [] { return kv::shared.slowIo; }},
-        {26, "yes", [] { return !kv::shared.slowIo; }},
+        {26, "1", [] { return kv::instrumentLink.slowIo; }},
+        {26, "yes", [] { return !kv::instrumentLink.slowIo; }},
         {27, "-40", [] { return kv::popups.slots[0].x == -40; }},
         {27, "x", [] { return kv::popups.slots[0].x == 20; }},
         {114, "99999", [] { return kv::popups.slots[43].y == 20; }},
-        {115, "7", [] { return kv::settingsFiles.dateFormat == 1; }},
-        {115, "0", [] { return kv::settingsFiles.dateFormat == 0; }},
+        {115, "7", [] { return kv::preferences.dateFormat == 1; }},
+        {115, "0", [] { return kv::preferences.dateFormat == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line " + std::to_string(c.line) + " \"" + c.text + "\"");
@@ -146,35 +148,35 @@ TEST(DefinitionFile, MissingShortAndCorruptFiles)
         FilesScreen s;
         s.makeDirectory("KV520");
         kv::changeToDirectory("C:\\KV520");
-        kv::settingsFiles.userTexts[1] = "OLD";
-        kv::settingsFiles.printerPort = 3;
+        kv::preferences.userTexts[1] = "OLD";
+        kv::preferences.printerPort = 3;
         kv::loadStartupSettings();
         for (int d = 1; d <= 5; ++d) EXPECT_EQ(kv::defaultDirectory(d), "C:\\KV520\\") << d;
-        EXPECT_EQ(kv::settingsFiles.userTexts[1], "");
-        EXPECT_EQ(kv::settingsFiles.printerPort, 1);
-        EXPECT_EQ(kv::settingsFiles.printerType, 1);
+        EXPECT_EQ(kv::preferences.userTexts[1], "");
+        EXPECT_EQ(kv::preferences.printerPort, 1);
+        EXPECT_EQ(kv::preferences.printerType, 1);
         EXPECT_EQ(kv::digitThickness(), 6);
-        EXPECT_TRUE(kv::shared.slowIo);
-        EXPECT_EQ(kv::settingsFiles.dateFormat, 1);
-        EXPECT_EQ(kv::shared.dataFileFormat, 1);
-        EXPECT_EQ(kv::shared.instrumentPort, 0x378);
+        EXPECT_TRUE(kv::instrumentLink.slowIo);
+        EXPECT_EQ(kv::preferences.dateFormat, 1);
+        EXPECT_EQ(kv::preferences.dataFileFormat, 1);
+        EXPECT_EQ(kv::instrumentLink.port, 0x378);
         EXPECT_EQ(kv::popups.slots[5].x, 20);
         EXPECT_TRUE(kv::graphicsState.colourDisplay) << "the colours as the graphics set-up chose them";
         EXPECT_EQ(s.machine.video->paletteEntry(0), 10) << "and on the screen: LIGHT GREEN background";
         EXPECT_EQ(s.machine.video->paletteEntry(1), 1 + 16) << "channel 1 BLUE";
-        EXPECT_EQ(kv::settingsFiles.programDirectory, "");
+        EXPECT_EQ(kv::preferences.programDirectory, "");
     }
     {
         SCOPED_TRACE("short: three lines");
         FilesScreen s;
         s.writeHostFile("KV520.DEF", "A\\\r\nB\\\r\nC\\");
-        kv::settingsFiles.printerPort = 3;
+        kv::preferences.printerPort = 3;
         kv::popups.slots[2] = {100, 100};
         kv::loadStartupSettings();
         EXPECT_EQ(kv::defaultDirectory(1), "A\\");
         EXPECT_EQ(kv::defaultDirectory(3), "C\\");
         EXPECT_EQ(kv::defaultDirectory(4), "") << "a missing line reads as empty";
-        EXPECT_EQ(kv::settingsFiles.printerPort, 3) << "a number without fallback stays";
+        EXPECT_EQ(kv::preferences.printerPort, 3) << "a number without fallback stays";
         EXPECT_EQ(kv::digitThickness(), 6);
         EXPECT_EQ(kv::popups.slots[2].x, 20) << "a missing position line gives 20";
     }
@@ -187,8 +189,8 @@ TEST(DefinitionFile, MissingShortAndCorruptFiles)
         kv::loadStartupSettings();
         EXPECT_EQ(kv::defaultDirectory(1), "X");
         EXPECT_LE(kv::defaultDirectory(2).size(), 50u);
-        EXPECT_TRUE(kv::settingsFiles.printerPort >= 1 && kv::settingsFiles.printerPort <= 4);
-        EXPECT_TRUE(kv::shared.dataFileFormat == 1 || kv::shared.dataFileFormat == 2);
+        EXPECT_TRUE(kv::preferences.printerPort >= 1 && kv::preferences.printerPort <= 4);
+        EXPECT_TRUE(kv::preferences.dataFileFormat == 1 || kv::preferences.dataFileFormat == 2);
         const double f = kv::recordOf(kv::DeviceKind::Live).generatorFrequency;
         EXPECT_TRUE(f >= 0.01 && f <= 25e6) << f;
         for (const kv::ColourSetting& c : kv::graphicsState.colourTable) {
@@ -205,7 +207,7 @@ TEST(DefinitionFile, ExitWritesItInTheProgramDirectoryAndStartUpReadsIt)
     s.writeHostFile("KV520/KV520.EXE", kv::programFileImage());
     s.machine.dos->setCommandLine("C:\\KV520\\KV520.EXE", {});
     setEverything();
-    kv::settingsFiles.programDirectory = "";
+    kv::preferences.programDirectory = "";
     kv::saveStartupSettings();
     EXPECT_EQ(s.hostText("KV520.DEF"), kv::definitionFileText()) << "an empty program directory is the current one";
     EXPECT_FALSE(s.hostExists("KV520NEW.$$$")) << "no scratch file is left";
@@ -217,10 +219,10 @@ TEST(DefinitionFile, ExitWritesItInTheProgramDirectoryAndStartUpReadsIt)
     s.writeHostFile("KV520/KV520.EXE", image);
     std::filesystem::rename(s.driveC / "KV520.DEF", s.driveC / "KV520" / "KV520.DEF");
     kv::settingsFiles = kv::SettingsFilesState{};
-    kv::shared.instrumentPort = 0x378;
+    kv::instrumentLink.port = 0x378;
     kv::loadStartupSettings();
-    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\KV520\\");
-    EXPECT_EQ(kv::shared.instrumentPort, 0x33C);
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\KV520\\");
+    EXPECT_EQ(kv::instrumentLink.port, 0x33C);
     EXPECT_EQ(kv::defaultDirectory(5), "C:\\DIR5\\");
 }
 

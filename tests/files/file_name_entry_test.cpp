@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "files/files_fixture.h"
-#include "ui/input.h"
+#include "screen/input.h"
 
 namespace {
 

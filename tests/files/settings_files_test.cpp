@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/record_access.h"
-#include "core/shared_state.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
 #include "files/files_fixture.h"
+#include "model/preferences.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
     EXPECT_TRUE(s.drew(" Reading data from file: C:\\DATA\\S1.SET ? (Y/N)"));
     s.drive(entry("C:\\DATA\\S1") + enter, [&] { read = kv::restoreSettings(); });
     EXPECT_TRUE(read);
-    EXPECT_EQ(kv::settingsFiles.settingsDirectory, "C:\\DATA\\");
+    EXPECT_EQ(kv::preferences.settingsDirectory, "C:\\DATA\\");
     EXPECT_EQ(kv::shared.currentDevice, 5);
     EXPECT_EQ(imageOf(kv::settingsFiles.workingCopies[3]), std::vector<uint8_t>(image.begin() + 3600, image.begin() + 4800));
     EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), live) << "the records wait for the commit";
@@ -222,7 +223,7 @@ TEST(DeviceSettingsFile, WrittenAndReadBackWithTheDeviceSteps)
     hold.lastRange[2] = 9;
     hold.lastTimeBase = 12;
     hold.menuLayout = 2;
-    kv::shared.dataFileFormat = 2;
+    kv::preferences.dataFileFormat = 2;
     bool written = false;
     s.drive({}, [&] { written = kv::writeDeviceSettings("C:\\DIR.X\\RUN"); });
     EXPECT_FALSE(written) << "the directory does not exist";
@@ -236,7 +237,7 @@ TEST(DeviceSettingsFile, WrittenAndReadBackWithTheDeviceSteps)
     EXPECT_EQ(file, imageOf(expected)) << "the record as it is, with its kind and the data file type";
     EXPECT_EQ(hold.savedDataFormat, 2);
 
-    kv::shared.dataFileFormat = 1;
+    kv::preferences.dataFileFormat = 1;
     hold.menuLayout = 1;
     const kv::DeviceSettingsRead read = kv::readDeviceSettings("C:\\DIR.X\\RUN");
     EXPECT_TRUE(read.accepted);
@@ -248,7 +249,7 @@ TEST(DeviceSettingsFile, WrittenAndReadBackWithTheDeviceSteps)
     EXPECT_EQ(hold.recordLength, 7500);
     EXPECT_EQ(hold.menuLayout, 1) << "the device keeps its layout";
     EXPECT_EQ(hold.dataFileName.text(), "C:\\DIR.X\\RUN") << "a dot in a directory stays";
-    EXPECT_EQ(kv::shared.dataFileFormat, 2);
+    EXPECT_EQ(kv::preferences.dataFileFormat, 2);
 
     // TRANS takes only the date, time and twice the record length of a HOLD record.
     kv::shared.currentDevice = 5;
@@ -279,11 +280,11 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     FilesScreen s;
     s.makeDirectory("KV520");
     s.writeHostFile("NEW/KV520.EXE", kv::programFileImage());
-    kv::settingsFiles.programDirectory = "C:\\KV520\\";
+    kv::preferences.programDirectory = "C:\\KV520\\";
     // No KV520.EXE in the directory entered: the old directory stays.
     s.drive(entry("C:\\KV520") + enter, [] { kv::setProgramDirectory(); });
     EXPECT_TRUE(s.drew("KV520.EXE is not in directory C:\\KV520\\"));
-    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\KV520\\");
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\KV520\\");
 
     const auto stampOf = [&s] {
         uint16_t handle = 0;
@@ -296,7 +297,7 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     const uint32_t stampBefore = stampOf();
     s.clock.advanceUs(30ull * 3600 * 1000000); // a day later
     s.drive(entry("C:\\NEW"), [] { kv::setProgramDirectory(); });
-    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\NEW\\");
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\NEW\\");
     std::string directory;
     EXPECT_TRUE(kv::readProgramDirectory("C:\\NEW\\KV520.EXE", directory));
     EXPECT_EQ(directory, "C:\\NEW\\");
@@ -307,7 +308,7 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     s.writeHostFile("BARE/KV520.EXE", std::string(2000, 'x'));
     s.drive(entry("C:\\BARE") + enter, [] { kv::setProgramDirectory(); });
     EXPECT_EQ(s.hostText("BARE/KV520.EXE"), std::string(2000, 'x'));
-    EXPECT_EQ(kv::settingsFiles.programDirectory, "C:\\NEW\\");
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\NEW\\");
     EXPECT_FALSE(kv::readProgramDirectory("C:\\BARE\\KV520.EXE", directory));
 }
 

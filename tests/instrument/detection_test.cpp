@@ -4,7 +4,6 @@
 #include "instrument/detection.h"
 #include "instrument/link.h"
 #include "link_fixture.h"
-#include "ui/input.h"
 
 namespace {
 
@@ -56,17 +55,17 @@ TEST_F(Detection, TriesTheCurrentPortFirstThenEveryCandidate)
     for (const auto& c : cases) {
         for (uint16_t base : kv::kCandidatePorts) plug(base, base == c.instrumentAt ? &instrument : nullptr);
         recorder.clear();
-        kv::shared.instrumentPort = c.initial;
+        kv::instrumentLink.port = c.initial;
         EXPECT_EQ(kv::detectInstrument(), c.found) << std::hex << c.initial << " " << c.instrumentAt;
         EXPECT_EQ(basesTried(), c.tried) << std::hex << c.initial << " " << c.instrumentAt;
-        EXPECT_EQ(kv::shared.instrumentPort, c.finalPort);
+        EXPECT_EQ(kv::instrumentLink.port, c.finalPort);
     }
 }
 
 TEST_F(Detection, EachTryIdlesThePortAndWaitsBeforeAskingThePresenceByte)
 {
     plug(0x278, &instrument);
-    kv::shared.instrumentPort = 0x3BC;
+    kv::instrumentLink.port = 0x3BC;
     ASSERT_TRUE(kv::detectInstrument());
     const auto& acc = recorder.accesses();
     // the only long gaps are the settling waits, each right after a try's idle write
@@ -108,7 +107,7 @@ TEST_F(Detection, SerialNumberAndIdentification)
     }
     instrument.memory[5] = 200;
     EXPECT_EQ(kv::readInstrumentId(), 200);
-    EXPECT_EQ(kv::shared.instrumentPort, 0x278);
+    EXPECT_EQ(kv::instrumentLink.port, 0x278);
 }
 
 TEST_F(Detection, CalibrationComesFromTheMemoryMap)
@@ -162,22 +161,18 @@ TEST_F(Detection, CalibrationComesFromTheMemoryMap)
     for (const auto& e : entries) EXPECT_EQ(e.actual, e.expected) << e.name;
 }
 
-TEST_F(Detection, StartupFindsLoadsAndSwallowsAPendingKey)
+TEST_F(Detection, StartupFindsAndLoads)
 {
     plug(0x378, &instrument);
     auto& cal = kv::detection.calibration;
     cal.rangeOffset[2][7] = 5;
     cal.triggerOffset[3] = 9;
-    machine.keyboard.push({0, 0x3B}); // an extended key: two characters through DOS
-    kv::inputState.key = 13;           // and a key left over from an earlier poll
     kv::startupDetection();
     EXPECT_EQ(kv::detection.startupMessage, " KV520 found on address $378");
     EXPECT_EQ(cal.rangeGain[1][1], word(20)) << "calibration loaded";
     EXPECT_EQ(cal.offsetScale[2], word(310)) << "calibration loaded over the default";
     EXPECT_EQ(cal.rangeOffset[2][7], 2048);
     EXPECT_EQ(cal.triggerOffset[3], 0);
-    EXPECT_FALSE(machine.keyboard.dosCharReady()) << "the key and its scan code are gone";
-    EXPECT_EQ(kv::inputState.key, 255) << "no key";
 }
 
 TEST_F(Detection, StartupWithoutInstrumentKeepsTheDefaults)
@@ -191,7 +186,7 @@ TEST_F(Detection, StartupWithoutInstrumentKeepsTheDefaults)
     EXPECT_EQ(cal.offsetScale[2], 9000);
     EXPECT_EQ(cal.rangeOffset[1][12], 2048);
     EXPECT_EQ(cal.rangeGain[2][3], 0);
-    EXPECT_EQ(kv::shared.instrumentPort, 0x33C) << "left on the last port tried";
+    EXPECT_EQ(kv::instrumentLink.port, 0x33C) << "left on the last port tried";
 }
 
 TEST_F(Detection, StartupMessageNamesEachPort)

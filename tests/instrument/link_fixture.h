@@ -8,12 +8,11 @@
 #include <deque>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "model/shared_state.h"
 #include "instrument/detection.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
-#include "ui/input.h"
 
 namespace linktest {
 
@@ -176,7 +175,6 @@ struct LinkFixture : ::testing::Test {
         pc::install(&machine);
         kv::shared = kv::SharedState{};
         kv::detection = kv::DetectionState{};
-        kv::inputState = kv::InputState{};
     }
     ~LinkFixture() override { pc::install(nullptr); }
 

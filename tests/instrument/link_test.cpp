@@ -28,7 +28,7 @@ PortAccess in(uint16_t port, uint8_t value) { return {0, false, port, value}; }
 
 TEST_F(Link, RegisterWriteStrobesAddressThenValue)
 {
-    kv::shared.instrumentPort = 0x278;
+    kv::instrumentLink.port = 0x278;
     kv::writeRegister(41, 0xA5);
     const std::vector<PortAccess> expected = {
         out(0x278, 41), out(0x27A, 0x0C), out(0x27A, 0x04), out(0x278, 0xA5), out(0x27A, 0x06), out(0x27A, 0x04)};
@@ -40,7 +40,7 @@ TEST_F(Link, SlowIoRepeatsEveryWriteTenTimes)
     kv::writeRegister(7, 0x3C);
     const auto fast = withoutTimes(recorder.accesses());
     recorder.clear();
-    kv::shared.slowIo = true;
+    kv::instrumentLink.slowIo = true;
     kv::writeRegister(7, 0x3C);
     const auto slow = withoutTimes(recorder.accesses());
     ASSERT_EQ(fast.size(), 6u);
@@ -81,7 +81,7 @@ TEST_F(Link, SlowIoReadTakesTheLastOfTenStatusReads)
 {
     linktest::ScriptedStatus lines;
     plug(0x378, &lines);
-    kv::shared.slowIo = true;
+    kv::instrumentLink.slowIo = true;
     // nine reads of a settling high nibble, the tenth is 9; then nine settling low ones, the tenth is 6
     for (int i = 0; i < 9; ++i) lines.script.push_back(0x00);
     lines.script.push_back(9 << 3);
@@ -377,7 +377,7 @@ TEST_F(Link, SerialMemoryBlockBitAndLowAddressByte)
         {0x1A5, {{0xA2, 0xA5}, {0xA3}}},
     };
     for (bool slow : {false, true}) {
-        kv::shared.slowIo = slow;
+        kv::instrumentLink.slowIo = slow;
         for (const auto& c : cases) {
             instrument.framesReceived.clear();
             EXPECT_EQ(kv::readSerialMemory(c.address), instrument.memory[c.address]) << c.address << " slow " << slow;
@@ -422,7 +422,7 @@ TEST_F(Link, SampleNibblePairIgnoresSlowIo)
 {
     linktest::ScriptedStatus lines;
     plug(0x378, &lines);
-    kv::shared.slowIo = true;
+    kv::instrumentLink.slowIo = true;
     struct Case {
         uint8_t s1, s2;
         uint16_t sample;

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/dispatch_fixture.h"
-#include "core/program_memory.h"
+#include "model/program_memory.h"
 #include "modes/spectrum.h"
 #include "ui/window.h"
 

@@ -8,6 +8,7 @@
 #include "instrument/detection.h"
 #include "sim/kv520.h"
 #include "ui/device_info.h"
+#include "instrument/link.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(DeviceInfo, WithTheInstrumentItsNumbersAndTheReloadedCalibration)
     EXPECT_LT(s.firstDrawn(kv::kDeviceInfoDone), s.texts.size());
     EXPECT_EQ(kv::detection.calibration.offsetScale[1], cal.offsetScale[0]);
     EXPECT_EQ(kv::detection.calibration.clipCal[2], cal.clip[1]);
-    EXPECT_EQ(kv::shared.instrumentPort, 0x278);
+    EXPECT_EQ(kv::instrumentLink.port, 0x278);
     EXPECT_TRUE(s.planes() == before);
 }
 

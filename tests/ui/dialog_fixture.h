@@ -15,20 +15,22 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pending.h"
-#include "ui/mouse_cursor.h"
-#include "core/shared_state.h"
-#include "display/graphics_setup.h"
-#include "files/settings_files.h"
+#include "model/not_built.h"
+#include "screen/mouse_cursor.h"
+#include "model/shared_state.h"
+#include "screen/graphics_setup.h"
+#include "model/preferences.h"
 #include "platform/dos.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
-#include "ui/input.h"
+#include "screen/input.h"
 #include "ui/popup.h"
 #include "ui/window.h"
+#include "model/preferences.h"
+#include "support/model/not_built_log.h"
 
 namespace kvtest {
 
@@ -79,7 +81,7 @@ struct DialogScreen {
         kv::windowState = kv::WindowState{};
         kv::popups = kv::PopupState{};
         kv::graphicsState = kv::GraphicsState{};
-        kv::pending.onCall = [this](std::string_view name) { calls.emplace_back(name); };
+        kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
         int buttons = 0;
         pc::mouseReset(buttons);
         kv::mouseState.present = true;
@@ -91,12 +93,12 @@ struct DialogScreen {
     }
     ~DialogScreen()
     {
-        kv::settingsFiles = kv::SettingsFilesState{};
+        kv::preferences = kv::Preferences{};
         if (!driveC.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(driveC, ignored);
         }
-        kv::pending.onCall = nullptr;
+        kvtest::observeNotBuilt({});
         machine.host = nullptr;
         pc::install(nullptr);
     }
@@ -113,7 +115,7 @@ struct DialogScreen {
         machine.dos = std::make_shared<pc::Dos>(clock);
         machine.dos->mapDrive('C', driveC);
         machine.dos->setCurrentDrive('C');
-        kv::settingsFiles.programDirectory = "C:\\HELP\\";
+        kv::preferences.programDirectory = "C:\\HELP\\";
     }
     void writeHelpFile(const std::string& name, const std::string& bytes)
     {
