@@ -35,7 +35,7 @@ namespace kv {
 
 void storeCurrentRecordAndRedraw(const DeviceRecord& copy)
 {
-    if (!currentDeviceValid()) return;
+    if (currentRecordIfAny() == nullptr) return;
     auto kind = DeviceKind(shared.currentDevice);
     bool redraw = true;
     switch (kind) {

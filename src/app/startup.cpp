@@ -1,6 +1,7 @@
 // Start-up in its fixed order, the tick and print-screen hooks, and the exit procedure.
 #include "app/startup.h"
 
+#include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/device_defaults.h"
 #include "app/device_switch.h"
@@ -27,6 +28,7 @@
 namespace kv {
 
 StartupState startup;
+AppState app;
 
 namespace {
 constexpr uint8_t kTimerTickVector = 0x1C;

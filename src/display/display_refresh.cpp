@@ -7,6 +7,7 @@
 #include "model/shared_state.h"
 #include "screen/screen_layout.h"
 #include "display/trace_render.h"
+#include "screen/graphics_setup.h"
 #include "screen/mouse_cursor.h"
 
 namespace kv {

@@ -77,7 +77,7 @@ void loadProgramDirectory()
 
 void applyDefinitionDefaults()
 {
-    SettingsFilesState& s = settingsFiles;
+    Preferences& s = preferences;
     for (std::string& t : s.userTexts) t.clear();
     const std::string here = startingDirectory();
     for (int d = 1; d <= 5; ++d) s.defaultDirectories[size_t(d)] = here.substr(0, std::min(here.size(), kDefaultDirectoryLength));
@@ -97,7 +97,7 @@ void applyDefinitionDefaults()
 
 void readDefinitionFileText(std::string_view text)
 {
-    SettingsFilesState& s = settingsFiles;
+    Preferences& s = preferences;
     std::vector<std::string> lines = splitLines(text);
     size_t next = 0;
     // Lines missing at the end of the file read as empty lines.
@@ -163,7 +163,7 @@ void loadStartupSettings()
 
 std::string definitionFileText()
 {
-    const SettingsFilesState& s = settingsFiles;
+    const Preferences& s = preferences;
     std::string text;
     const auto put = [&text](std::string_view l) {
         text += l;

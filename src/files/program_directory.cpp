@@ -7,6 +7,7 @@
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
+#include "model/preferences.h"
 #include "instrument/link.h"
 #include "platform/dos.h"
 #include "ui/dialogs.h"
@@ -58,7 +59,7 @@ std::string programFileImage()
 
 void setProgramDirectory()
 {
-    SettingsFilesState& s = settingsFiles;
+    Preferences& s = preferences;
     const std::string current = s.programDirectory.empty() ? currentDirectory() : s.programDirectory;
     bool cancelled = false;
     const std::string entered = enterDirectory(current, cancelled);
@@ -67,8 +68,8 @@ void setProgramDirectory()
 
     pc::Dos& dos = pc::dos();
     uint16_t handle = 0;
-    s.lastIoResult = dos.open(directory + std::string(kProgramFileName), pc::DosOpenMode::readWrite, handle);
-    if (s.lastIoResult != pc::kDosOk) {
+    settingsFiles.lastIoResult = dos.open(directory + std::string(kProgramFileName), pc::DosOpenMode::readWrite, handle);
+    if (settingsFiles.lastIoResult != pc::kDosOk) {
         messageBox(kDialogAt30x30, "KV520.EXE is not in directory " + directory);
         return;
     }
@@ -97,11 +98,11 @@ void setProgramDirectory()
     std::memcpy(slot.data() + 1, directory.data(), directory.size());
     uint32_t position = 0;
     uint16_t done = 0;
-    s.lastIoResult = dos.seek(handle, int32_t(marker + int64_t(kProgramMarker.size())), pc::DosSeekFrom::start, position);
-    if (s.lastIoResult == pc::kDosOk) s.lastIoResult = dos.write(handle, slot.data(), uint16_t(slot.size()), done);
+    settingsFiles.lastIoResult = dos.seek(handle, int32_t(marker + int64_t(kProgramMarker.size())), pc::DosSeekFrom::start, position);
+    if (settingsFiles.lastIoResult == pc::kDosOk) settingsFiles.lastIoResult = dos.write(handle, slot.data(), uint16_t(slot.size()), done);
     dos.setFileTime(handle, stamp);
     dos.close(handle);
-    if (s.lastIoResult == pc::kDosOk && done == slot.size()) s.programDirectory = directory;
+    if (settingsFiles.lastIoResult == pc::kDosOk && done == slot.size()) s.programDirectory = directory;
 }
 
 } // namespace kv

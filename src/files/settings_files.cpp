@@ -32,12 +32,6 @@ constexpr size_t kGuardOffset = 31; // last character of versionText: not blank 
 constexpr int16_t kLiveRecordLength = 500, kHoldRecordLength = 7500, kSpectrumRecordLength = 500;
 constexpr int16_t kXyPlot = 6, kChop = 3;
 
-std::string upper(std::string_view text)
-{
-    std::string u(text);
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::string withoutLeadingBlanks(std::string_view text)
 {

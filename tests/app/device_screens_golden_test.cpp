@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/dispatch_fixture.h"
+#include "dispatch_fixture.h"
 #include "support/golden.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST_F(DeviceScreensTest, WalkThroughAllDevicesInBothLayouts)
             press(27, 0x01);
         }
         ASSERT_EQ(kv::shared.currentDevice, device);
-        EXPECT_TRUE(kvtest::matchesGolden(frame(), std::string("core/golden/") + kNames[device] + "-advanced.png"));
+        EXPECT_TRUE(kvtest::matchesGolden(frame(), std::string("app/golden/") + kNames[device] + "-advanced.png"));
     }
     // The simple layout in every record, as the settings menu sets it; the walk goes back from TRANS.
     for (int16_t d = 1; d <= 5; ++d) record(d).menuLayout = 1;
@@ -34,7 +34,7 @@ TEST_F(DeviceScreensTest, WalkThroughAllDevicesInBothLayouts)
     for (int16_t device = 5; device >= 1; --device) {
         if (device < 5) kv::deviceMenu(device);
         ASSERT_EQ(kv::shared.currentDevice, device);
-        EXPECT_TRUE(kvtest::matchesGolden(frame(), std::string("core/golden/") + kNames[device] + "-simple.png"));
+        EXPECT_TRUE(kvtest::matchesGolden(frame(), std::string("app/golden/") + kNames[device] + "-simple.png"));
     }
 }
 

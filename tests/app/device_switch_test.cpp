@@ -2,7 +2,7 @@
 // applied on entry, the title and file lines.
 #include <gtest/gtest.h>
 
-#include "core/dispatch_fixture.h"
+#include "dispatch_fixture.h"
 #include "screen/mouse_areas.h"
 #include "screen/screen_layout.h"
 #include "platform/graph.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "core/dispatch_fixture.h"
+#include "dispatch_fixture.h"
 #include "display/trace_render.h"
 #include "files/settings_files.h"
 #include "platform/graph.h"

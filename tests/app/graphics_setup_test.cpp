@@ -5,6 +5,7 @@
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "screen/graphics_setup.h"
+#include "display/display_refresh.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "instrument/instrument_tables.h"

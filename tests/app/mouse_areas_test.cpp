@@ -1,7 +1,8 @@
 // The mouse areas of each device and what a click in each does.
 #include <gtest/gtest.h>
 
-#include "core/dispatch_fixture.h"
+#include "app/mouse_commands.h"
+#include "dispatch_fixture.h"
 #include "screen/mouse_areas.h"
 #include "screen/screen_layout.h"
 

@@ -440,7 +440,7 @@ TEST_F(Link, SampleNibblePairIgnoresSlowIo)
 TEST(PortMarker, BuiltInPortIsTheImageValue)
 {
     EXPECT_EQ(kv::builtInInstrumentPort(), 0x378);
-    EXPECT_EQ(kv::SharedState{}.instrumentPort, 0x378);
+    EXPECT_EQ(kv::LinkState{}.port, 0x378);
 
     std::ifstream exe("/proc/self/exe", std::ios::binary);
     ASSERT_TRUE(exe);

@@ -11,6 +11,7 @@
 #include "instrument/layer_reset.h"
 #include "model/layer_reset.h"
 #include "model/program_memory.h"
+#include "platform/video.h"
 #include "modes/layer_reset.h"
 #include "screen/layer_reset.h"
 #include "support/model/not_built_log.h"

@@ -18,7 +18,8 @@ inline std::function<void(std::string_view)>& notBuiltWatcher()
 inline void observeNotBuilt(std::function<void(std::string_view)> watcher)
 {
     notBuiltWatcher() = std::move(watcher);
-    kv::notBuilt.observer = notBuiltWatcher() ? [](std::string_view name) { notBuiltWatcher()(name); } : nullptr;
+    kv::notBuilt.observer = nullptr;
+    if (notBuiltWatcher()) kv::notBuilt.observer = [](std::string_view name) { notBuiltWatcher()(name); };
 }
 
 } // namespace kvtest

@@ -9,7 +9,7 @@
 
 #include "model/shared_state.h"
 #include "screen/graphics_setup.h"
-#include "files/files_fixture.h"
+#include "files_fixture.h"
 #include "ui/popup.h"
 #include "instrument/link.h"
 #include "model/preferences.h"
@@ -42,7 +42,7 @@ std::string joined(const std::vector<std::string>& lines)
 // Every value of the file away from its default.
 void setEverything()
 {
-    kv::SettingsFilesState& s = kv::settingsFiles;
+    kv::Preferences& s = kv::preferences;
     for (int d = 1; d <= 5; ++d) s.defaultDirectories[size_t(d)] = "C:\\DIR" + std::to_string(d) + "\\";
     s.printerPort = 3;
     kv::instrumentLink.port = 0x33C;
@@ -73,6 +73,7 @@ TEST(DefinitionFile, EveryLineComesBackAsWritten)
 
     // Everything back to other values, then the text read.
     kv::settingsFiles = kv::SettingsFilesState{};
+    kv::preferences = kv::Preferences{};
     kv::instrumentLink.port = 0x378;
     kv::setDigitThickness(6);
     kv::preferences.dataFileFormat = 1;
@@ -219,6 +220,7 @@ TEST(DefinitionFile, ExitWritesItInTheProgramDirectoryAndStartUpReadsIt)
     s.writeHostFile("KV520/KV520.EXE", image);
     std::filesystem::rename(s.driveC / "KV520.DEF", s.driveC / "KV520" / "KV520.DEF");
     kv::settingsFiles = kv::SettingsFilesState{};
+    kv::preferences = kv::Preferences{};
     kv::instrumentLink.port = 0x378;
     kv::loadStartupSettings();
     EXPECT_EQ(kv::preferences.programDirectory, "C:\\KV520\\");

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dispatch_fixture.h"
+#include "dispatch_fixture.h"
 #include "model/program_memory.h"
 #include "modes/spectrum.h"
 #include "ui/window.h"

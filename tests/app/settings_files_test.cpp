@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/select_settings.h"
+#include "prefs/settings_menu.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
-#include "files/files_fixture.h"
+#include "files_fixture.h"
 #include "model/preferences.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/command_fixture.h"
+#include "command_fixture.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
@@ -20,13 +20,18 @@ struct FilesScreen : CommandScreen {
     FilesScreen()
     {
         kv::settingsFiles = kv::SettingsFilesState{};
+        kv::preferences = kv::Preferences{};
         // A colour VGA screen as the graphics set-up leaves it.
         kv::graphicsState.colourAvailable = true;
         kv::graphicsState.colourDisplay = true;
         kv::graphicsState.colourTable = kv::startupColourTable(true);
         kv::graphicsState.savedColourTable = kv::graphicsState.colourTable;
     }
-    ~FilesScreen() { kv::settingsFiles = kv::SettingsFilesState{}; }
+    ~FilesScreen()
+    {
+        kv::settingsFiles = kv::SettingsFilesState{};
+        kv::preferences = kv::Preferences{};
+    }
 
     std::vector<uint8_t> hostFile(const std::string& relative) const
     {

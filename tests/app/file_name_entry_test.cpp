@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files/files_fixture.h"
+#include "files_fixture.h"
 #include "screen/input.h"
 
 namespace {
