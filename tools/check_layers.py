@@ -38,6 +38,8 @@ def main():
         return target in sees[layer]
 
     violations = []
+    # Library headers the code includes with a folder in quotes are not the project's.
+    external = {'gtest', 'gmock', 'benchmark', 'SDL2'}
 
     def walk(folder, layer_of, test=False):
         base = os.path.join(root, folder)
@@ -62,6 +64,9 @@ def main():
                         continue
                     elif parts[0] in layers:
                         target = parts[0]
+                    elif os.path.isdir(os.path.join(root, 'src', parts[0])) or not os.path.exists(os.path.join(dirpath, inc)) and parts[0] not in external:
+                        violations.append(f'{rel}: includes "{inc}" of a folder that is not in the layer table')
+                        continue
                     else:
                         continue
                     if target not in layers:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/channel_settings.h"
 #include "app/device_defaults.h"
 #include "display/meter_display.h"
@@ -64,6 +65,7 @@ struct CommandScreen : DialogScreen {
         machine.dos = std::make_shared<pc::Dos>(clock);
         machine.dos->mapDrive('C', driveC);
         machine.dos->setCurrentDrive('C');
+        kv::app = kv::AppState{};
         EXPECT_TRUE(kv::allocateProgramMemory());
         for (int d = 1; d <= 5; ++d) kv::applyDeviceDefaults(kv::DeviceKind(d), kv::recordOf(kv::DeviceKind(d)), 128, "");
         kv::buildLabelTables();

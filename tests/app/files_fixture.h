@@ -13,6 +13,7 @@
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
+#include "instrument/link.h"
 
 namespace kvtest {
 
@@ -21,6 +22,7 @@ struct FilesScreen : CommandScreen {
     {
         kv::settingsFiles = kv::SettingsFilesState{};
         kv::preferences = kv::Preferences{};
+        kv::instrumentLink = kv::LinkState{};
         // A colour VGA screen as the graphics set-up leaves it.
         kv::graphicsState.colourAvailable = true;
         kv::graphicsState.colourDisplay = true;

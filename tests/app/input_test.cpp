@@ -439,6 +439,7 @@ TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
 
     ASSERT_TRUE(kv::allocateProgramMemory());
     kv::loadDefaults();
+    kv::inputHooks.leftPress = kv::selectPanelKeyAt;
     click(pc::leftButton);
     EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
     EXPECT_TRUE(kv::inputState.fromMouse);

@@ -198,6 +198,7 @@ TEST_F(StartupTest, CommandLineChoosesTheStartDeviceAndTheStartRequest)
     ASSERT_TRUE(kv::allocateProgramMemory());
     for (const auto& c : cases) {
         kv::shared = kv::SharedState{};
+        kv::app = kv::AppState{};
         kv::shared.recordOf = {nullptr, kv::memory.deviceRecords[0].get(), kv::memory.deviceRecords[1].get(),
                                kv::memory.deviceRecords[2].get(), kv::memory.deviceRecords[3].get(),
                                kv::memory.deviceRecords[4].get()};
@@ -389,6 +390,7 @@ TEST(TimerTick, CountersWrapAt32Bits)
     EXPECT_EQ(kv::shared.tickCount, INT32_MIN);
     EXPECT_EQ(kv::shared.tickCount2, 0);
     kv::shared = kv::SharedState{};
+    kv::app = kv::AppState{};
 }
 
 } // namespace

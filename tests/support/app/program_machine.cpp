@@ -6,6 +6,7 @@
 
 #include "analysis/layer_reset.h"
 #include "app/layer_reset.h"
+#include "app/program_hooks.h"
 #include "display/layer_reset.h"
 #include "files/layer_reset.h"
 #include "instrument/layer_reset.h"
@@ -43,6 +44,7 @@ void resetProgramState()
     kv::resetFilesLayer();
     kv::resetModesLayer();
     kv::resetAppLayer();
+    kv::installProgramHooks();
     kvtest::observeNotBuilt({});
 }
 
