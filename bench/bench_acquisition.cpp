@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/device_defaults.h"
+#include "model/record_defaults.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"

@@ -1,15 +1,7 @@
-// The start-up defaults of the five devices.
+// The start-up defaults of the program: its per-run globals and the five device records.
 #pragma once
-#include <cstdint>
-#include <string_view>
-
-#include "model/device_record.h"
 
 namespace kv {
-
-// Fills a record with the template and the device's own defaults. centreRow is the distance from the
-// top of the graticule to its centre line; dataDirectory the device's default data directory.
-void applyDeviceDefaults(DeviceKind kind, DeviceRecord& record, int16_t centreRow, std::string_view dataDirectory);
 
 // Start-up defaults: clears the per-run globals, makes LIVE current, applies the command line's device
 // and START request, then fills the five records and resets the trace buffers. Called once by start-up

@@ -37,18 +37,6 @@ constexpr uint16_t kSpeakerPort = 0x61;
 constexpr size_t kStartDirectoryLimit = 80;
 } // namespace
 
-void timerTickHandler()
-{
-    // 32-bit counters that wrap, as the hardware counters' readers expect.
-    shared.tickCount = int32_t(uint32_t(shared.tickCount) + 1u);
-    shared.tickCount2 = int32_t(uint32_t(shared.tickCount2) + 1u);
-}
-
-void printScreenHandler()
-{
-    if (printScreenState.enabled) printScreenState.requested = true;
-}
-
 void exitProcedure()
 {
     uint8_t speaker = startup.savedSpeakerPort;

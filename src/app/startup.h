@@ -23,10 +23,6 @@ extern StartupState startup;
 // out halts the machine, which runs exitProcedure and ends with pc::ProgramEnded.
 [[noreturn]] void programEntry();
 
-// Interrupt 1Ch: counts one tick in tickCount and tickCount2 (about 18.2 per second).
-void timerTickHandler();
-// Interrupt 05h: files a print-screen request for the next input poll when printing screens is enabled.
-void printScreenHandler();
 // Runs once on every program end: restores the machine, saves the definition file and prints the exit
 // message on the text screen.
 void exitProcedure();

@@ -28,4 +28,7 @@ struct SharedState {
 
 extern SharedState shared;
 
+// Interrupt 1Ch: counts one tick in tickCount and tickCount2 (about 18.2 per second); hooked at start-up.
+void timerTickHandler();
+
 } // namespace kv

@@ -43,6 +43,11 @@ uint8_t keypadCharacter(uint8_t scanCode)
 
 } // namespace
 
+void printScreenHandler()
+{
+    if (printScreenState.enabled) printScreenState.requested = true;
+}
+
 void readKeyboard()
 {
     servePrintScreen();

@@ -56,6 +56,10 @@ inline InputState inputState; // the single result of the input polls
 inline MouseState mouseState; // the single mouse state
 inline PrintScreenState printScreenState; // the print-screen request
 
+// Interrupt 05h: files a print-screen request for the next input poll when printing screens is enabled;
+// hooked at start-up.
+void printScreenHandler();
+
 // What the polls ask of the layers above them; set by the program at start-up, each may be null.
 struct InputHooks {
     void (*printScreen)() = nullptr;                    // serves a filed print-screen request

@@ -12,7 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/channel_settings.h"
-#include "app/device_defaults.h"
+#include "model/record_defaults.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "model/program_memory.h"

@@ -13,7 +13,8 @@
 #include "app/scope_commands.h"
 #include "screen/graphics_setup.h"
 #include "display/trace_render.h"
-#include "model_bench.h"
+#include "support/app/program_machine.h"
+#include "support/instrument/model_bench.h"
 #include "app/app_state.h"
 
 namespace {
@@ -24,6 +25,7 @@ using modeltest::periodInSamples;
 struct CommandsOnTheModel : modeltest::ModelBench {
     void SetUp() override
     {
+        kvtest::resetProgramState();
         ModelBench::SetUp();
         // The commands redraw labels and traces.
         kv::initGraphics();
@@ -35,6 +37,11 @@ struct CommandsOnTheModel : modeltest::ModelBench {
             pc.machine.keyboard.push(keys.front());
             keys.erase(keys.begin());
         };
+    }
+    void TearDown() override
+    {
+        ModelBench::TearDown();
+        kvtest::resetProgramState();
     }
     void type(std::string_view text)
     {

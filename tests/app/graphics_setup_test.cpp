@@ -1,7 +1,7 @@
 // Graphics start-up per adapter, its refusals, the address tables against the library, and the colours.
 #include <gtest/gtest.h>
 
-#include "app/device_defaults.h"
+#include "model/record_defaults.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "screen/graphics_setup.h"

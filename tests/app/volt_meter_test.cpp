@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device_defaults.h"
+#include "model/record_defaults.h"
 #include "model/record_access.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"

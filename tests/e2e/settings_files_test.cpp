@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device_defaults.h"
+#include "model/record_defaults.h"
 #include "files/settings_files.h"
 #include "support/host/run_program.h"
 

@@ -9,7 +9,7 @@
 
 #include "instrument/generator.h"
 #include "instrument/link.h"
-#include "model_bench.h"
+#include "support/instrument/model_bench.h"
 #include "platform/ports.h"
 
 namespace {

@@ -7,33 +7,47 @@
 #include <memory>
 #include <vector>
 
-#include "app/device_defaults.h"
-#include "model/program_memory.h"
-#include "model/record_access.h"
-#include "model/shared_state.h"
-#include "app/startup.h"
 #include "instrument/acquisition.h"
 #include "instrument/detection.h"
 #include "instrument/instrument_tables.h"
+#include "instrument/layer_reset.h"
+#include "instrument/link.h"
+#include "model/layer_reset.h"
+#include "model/program_memory.h"
+#include "model/record_access.h"
+#include "model/record_defaults.h"
+#include "model/shared_state.h"
 #include "platform/machine.h"
 #include "sim/kv520.h"
-#include "support/app/program_machine.h"
-#include "instrument/link.h"
+#include "support/test_pc.h"
 
 namespace modeltest {
 
 struct ModelBench : ::testing::Test {
-    kvtest::ProgramMachine pc;
+    kvtest::TestPc pc;
     std::unique_ptr<sim::Kv520> model;
 
+    // The records of the layers up to the instrument at their start-up values, the five devices at their
+    // defaults with LIVE current; tests of higher layers reset theirs before this.
     void SetUp() override
     {
+        kv::freeProgramMemory();
+        kv::resetModelLayer();
+        kv::resetInstrumentLayer();
         ASSERT_TRUE(kv::allocateProgramMemory());
-        kv::loadDefaults();
+        for (kv::DeviceKind kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                    kv::DeviceKind::Volt, kv::DeviceKind::Trans})
+            kv::applyDeviceDefaults(kind, kv::recordOf(kind), 128, "");
         kv::buildLabelTables();
-        kv::resetMeasurementGlobals();
         pc::setVector(0x1C, kv::timerTickHandler);
         plugModel({});
+    }
+    void TearDown() override
+    {
+        pc.machine.parallelPort(0x378)->plug(nullptr);
+        kv::freeProgramMemory();
+        kv::resetInstrumentLayer();
+        kv::resetModelLayer();
     }
 
     // A fresh model with options, found and its calibration loaded as at start-up.

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 
+#include "analysis/layer_reset.h"
+#include "display/layer_reset.h"
+#include "modes/layer_reset.h"
 #include "screen/graphics_setup.h"
-#include "model_bench.h"
+#include "screen/layer_reset.h"
+#include "ui/layer_reset.h"
+#include "support/instrument/model_bench.h"
 #include "modes/spectrum.h"
 
 namespace {
@@ -12,6 +17,11 @@ namespace {
 struct SpectrumModel : modeltest::ModelBench {
     void SetUp() override
     {
+        kv::resetScreenLayer();
+        kv::resetUiLayer();
+        kv::resetDisplayLayer();
+        kv::resetAnalysisLayer();
+        kv::resetModesLayer();
         ASSERT_TRUE(kv::initGraphics());
         modeltest::ModelBench::SetUp();
         kv::resetSpectra();

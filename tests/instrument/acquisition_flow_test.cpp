@@ -2,17 +2,19 @@
 // time-out forcing, Space, other keys, INFINITE, range flags and the interleaved converter correction.
 #include <gtest/gtest.h>
 
-#include "app/device_defaults.h"
-#include "model/program_memory.h"
-#include "model/record_access.h"
-#include "app/startup.h"
 #include "instrument/acquisition.h"
 #include "instrument/detection.h"
 #include "instrument/instrument_tables.h"
+#include "instrument/layer_reset.h"
+#include "instrument/link.h"
+#include "model/layer_reset.h"
+#include "model/program_memory.h"
+#include "model/record_access.h"
+#include "model/record_defaults.h"
+#include "model/shared_state.h"
 #include "platform/machine.h"
 #include "support/answering_instrument.h"
-#include "support/app/program_machine.h"
-#include "instrument/link.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr uint8_t kBusy = 0x80;
 
 // LIVE and HOLD on an instrument that stays busy until a trigger is forced.
 struct Flow : ::testing::Test {
-    kvtest::ProgramMachine pc;
+    kvtest::TestPc pc;
     kvtest::AnsweringInstrument instrument;
     bool armed = false;
     int32_t forcedAtTick = -1; // tickCount at the first forced trigger after the arm
@@ -28,8 +30,12 @@ struct Flow : ::testing::Test {
 
     void SetUp() override
     {
+        kv::resetModelLayer();
+        kv::resetInstrumentLayer();
         ASSERT_TRUE(kv::allocateProgramMemory());
-        kv::loadDefaults();
+        for (kv::DeviceKind kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                    kv::DeviceKind::Volt, kv::DeviceKind::Trans})
+            kv::applyDeviceDefaults(kind, kv::recordOf(kind), 128, "");
         kv::buildLabelTables();
         pc::setVector(0x1C, kv::timerTickHandler);
         kv::instrumentLink.port = 0x378;
@@ -43,6 +49,12 @@ struct Flow : ::testing::Test {
                 instrument.status = 0x40; // the forced record completes at once
             }
         };
+    }
+    void TearDown() override
+    {
+        kv::freeProgramMemory();
+        kv::resetInstrumentLayer();
+        kv::resetModelLayer();
     }
     kv::DeviceRecord& live(int16_t timeBase, int16_t timeOut)
     {
