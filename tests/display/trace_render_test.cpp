@@ -14,7 +14,7 @@
 #include "display/trace_render.h"
 #include "display/trace_sources.h"
 #include "platform/graph.h"
-#include "support/app/program_machine.h"
+#include "support/display/display_pc.h"
 #include "support/display/trace_screen.h"
 #include "model/preferences.h"
 
@@ -465,7 +465,7 @@ TEST(Roll, DrawsOneColumnPerStepAndWrapsAfterColumn499)
 
 TEST(Sources, TransRecordingFilePageInBothFileTypes)
 {
-    kvtest::ProgramMachine machine;
+    kvtest::DisplayPc machine;
     kv::initGraphics();
     kv::allocateProgramMemory();
     for (int d = 1; d <= 5; ++d) kvtest::plainScopeRecord(*kv::shared.recordOf[size_t(d)]);

@@ -5,10 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/device_defaults.h"
+#include "instrument/configuration.h"
+#include "model/record_defaults.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "display/axis_labels.h"
+#include "display/crosshair.h"
+#include "display/layer_reset.h"
 #include "screen/graphics_setup.h"
 #include "display/graticule.h"
 #include "screen/screen_layout.h"
@@ -21,7 +24,7 @@
 #include "platform/video.h"
 #include "sim/kv520.h"
 #include "support/golden.h"
-#include "support/app/program_machine.h"
+#include "support/display/display_pc.h"
 #include "ui/key_panel.h"
 #include "instrument/link.h"
 
@@ -32,12 +35,24 @@ namespace {
 struct LiveWithModel {
     explicit LiveWithModel(pc::Adapter adapter)
     {
+        // As in the program, the labels and readouts follow a range the acquisition sees moved.
+        kv::acquisitionHooks.rangesChanged = [] {
+            kv::updateLabels();
+            kv::refreshReadouts(79);
+        };
         pc.machine.parallelPort(0x378)->plug(&model);
         pc::installVideo(pc.machine, adapter);
+        // The screen set up as the start-up does: the trigger levels, the crosshair steps and the traces'
+        // start rows follow its geometry.
         kv::initGraphics();
+        kv::configuration.graticuleHeight = kv::graticuleHeight();
+        kv::resetDisplayLayer();
+        kv::resetCrosshairSteps();
         kv::allocateProgramMemory();
         kv::buildLabelTables();
-        kv::loadDefaults();
+        for (kv::DeviceKind kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                    kv::DeviceKind::Volt, kv::DeviceKind::Trans})
+            kv::applyDeviceDefaults(kind, kv::recordOf(kind), int16_t(kv::graticuleHeight() / 2), "");
         kv::instrumentLink.port = 0x378;
         kv::loadCalibration();
         kv::DeviceRecord& r = kv::recordOf(kv::DeviceKind::Live);
@@ -46,7 +61,7 @@ struct LiveWithModel {
         r.timeBase = 9;
         kv::applyGenerator(r);
     }
-    kvtest::ProgramMachine pc;
+    kvtest::DisplayPc pc;
     sim::Kv520 model{pc.clock};
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
+#include "support/display/record_screen.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
@@ -17,7 +17,7 @@
 
 namespace kvtest {
 
-struct FilesScreen : CommandScreen {
+struct FilesScreen : RecordScreen {
     FilesScreen()
     {
         kv::settingsFiles = kv::SettingsFilesState{};

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/select_settings.h"
-#include "prefs/settings_menu.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
 #include "files_fixture.h"
@@ -136,43 +134,6 @@ TEST(SettingsFile, EscOrAnEmptyNameSavesNothing)
         EXPECT_EQ(name, "KV520");
         EXPECT_TRUE(std::filesystem::is_empty(s.driveC));
     }
-}
-
-TEST(SettingsFile, SelectSettingsLoadsTheTypedFileAndQuitSetEndsTheProgram)
-{
-    FilesScreen s;
-    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
-    std::array<const kv::DeviceRecord*, 5> r{};
-    for (size_t i = 0; i < 5; ++i) r[i] = &kv::recordOf(kKinds[i]);
-    const auto image = kv::settingsFileImage(r, 2);
-    s.writeHostFile("QUIT.SET", std::string(image.begin(), image.end()));
-    s.play(entry("quit"));
-    EXPECT_FALSE(s.run([] { kv::selectSettings(); }));
-    EXPECT_EQ(s.ended, 1) << "QUIT.SET ends the program with exit code 1";
-}
-
-TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
-{
-    FilesScreen s;
-    std::array<kv::DeviceRecord, 5> r;
-    for (size_t i = 0; i < 5; ++i) r[i] = patterned(int(i) + 20);
-    const auto image = kv::settingsFileImage({&r[0], &r[1], &r[2], &r[3], &r[4]}, 5);
-    s.writeHostFile("DATA/S1.SET", std::string(image.begin(), image.end()));
-    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
-    kv::copyRecordsToWorkingCopies();
-    const std::vector<uint8_t> live = imageOf(kv::recordOf(kv::DeviceKind::Live));
-    bool read = true;
-    s.drive(entry("C:\\DATA\\S1") + esc, [&] { read = kv::restoreSettings(); });
-    EXPECT_FALSE(read) << "no to the question";
-    EXPECT_TRUE(s.drew(" Reading data from file: C:\\DATA\\S1.SET ? (Y/N)"));
-    s.drive(entry("C:\\DATA\\S1") + enter, [&] { read = kv::restoreSettings(); });
-    EXPECT_TRUE(read);
-    EXPECT_EQ(kv::preferences.settingsDirectory, "C:\\DATA\\");
-    EXPECT_EQ(kv::shared.currentDevice, 5);
-    EXPECT_EQ(imageOf(kv::settingsFiles.workingCopies[3]), std::vector<uint8_t>(image.begin() + 3600, image.begin() + 4800));
-    EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), live) << "the records wait for the commit";
-    kv::commitWorkingCopies();
-    EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), std::vector<uint8_t>(image.begin(), image.begin() + 1200));
 }
 
 struct Acceptance {

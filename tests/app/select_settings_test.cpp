@@ -1,0 +1,42 @@
+// SELECT SETTINGS: the typed settings file replaces the records; QUIT.SET ends the program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/select_settings.h"
+#include "files/files_fixture.h"
+#include "files/settings_files.h"
+#include "model/record_access.h"
+
+namespace {
+
+using namespace kvtest;
+
+constexpr std::array<kv::DeviceKind, 5> kKinds = {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                                  kv::DeviceKind::Volt, kv::DeviceKind::Trans};
+
+// A record whose every byte differs from the same byte of the other devices' records.
+kv::DeviceRecord patterned(int seed)
+{
+    kv::RecordImage image;
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + size_t(seed) * 31 + (i >> 8));
+    image[31] = ' ';
+    return kv::readRecordImage(image);
+}
+
+TEST(SettingsFile, SelectSettingsLoadsTheTypedFileAndQuitSetEndsTheProgram)
+{
+    FilesScreen s;
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+    std::array<const kv::DeviceRecord*, 5> r{};
+    for (size_t i = 0; i < 5; ++i) r[i] = &kv::recordOf(kKinds[i]);
+    const auto image = kv::settingsFileImage(r, 2);
+    s.writeHostFile("QUIT.SET", std::string(image.begin(), image.end()));
+    s.play(entry("quit"));
+    EXPECT_FALSE(s.run([] { kv::selectSettings(); }));
+    EXPECT_EQ(s.ended, 1) << "QUIT.SET ends the program with exit code 1";
+}
+
+} // namespace

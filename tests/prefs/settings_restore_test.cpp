@@ -1,0 +1,61 @@
+// RESTORE of the settings menu: a settings file read into the working copies after a question.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "files/files_fixture.h"
+#include "files/settings_files.h"
+#include "model/preferences.h"
+#include "model/record_access.h"
+#include "model/shared_state.h"
+#include "prefs/settings_menu.h"
+
+namespace {
+
+using namespace kvtest;
+
+constexpr std::array<kv::DeviceKind, 5> kKinds = {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                                  kv::DeviceKind::Volt, kv::DeviceKind::Trans};
+
+// A record whose every byte differs from the same byte of the other devices' records.
+kv::DeviceRecord patterned(int seed)
+{
+    kv::RecordImage image;
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + size_t(seed) * 31 + (i >> 8));
+    image[31] = ' ';
+    return kv::readRecordImage(image);
+}
+
+std::vector<uint8_t> imageOf(const kv::DeviceRecord& r)
+{
+    const kv::RecordImage i = kv::writeRecordImage(r);
+    return {i.begin(), i.end()};
+}
+
+TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
+{
+    FilesScreen s;
+    std::array<kv::DeviceRecord, 5> r;
+    for (size_t i = 0; i < 5; ++i) r[i] = patterned(int(i) + 20);
+    const auto image = kv::settingsFileImage({&r[0], &r[1], &r[2], &r[3], &r[4]}, 5);
+    s.writeHostFile("DATA/S1.SET", std::string(image.begin(), image.end()));
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+    kv::copyRecordsToWorkingCopies();
+    const std::vector<uint8_t> live = imageOf(kv::recordOf(kv::DeviceKind::Live));
+    bool read = true;
+    s.drive(entry("C:\\DATA\\S1") + esc, [&] { read = kv::restoreSettings(); });
+    EXPECT_FALSE(read) << "no to the question";
+    EXPECT_TRUE(s.drew(" Reading data from file: C:\\DATA\\S1.SET ? (Y/N)"));
+    s.drive(entry("C:\\DATA\\S1") + enter, [&] { read = kv::restoreSettings(); });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(kv::preferences.settingsDirectory, "C:\\DATA\\");
+    EXPECT_EQ(kv::shared.currentDevice, 5);
+    EXPECT_EQ(imageOf(kv::settingsFiles.workingCopies[3]), std::vector<uint8_t>(image.begin() + 3600, image.begin() + 4800));
+    EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), live) << "the records wait for the commit";
+    kv::commitWorkingCopies();
+    EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), std::vector<uint8_t>(image.begin(), image.begin() + 1200));
+}
+
+} // namespace
