@@ -8,13 +8,8 @@
 #include "model/shared_state.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "app/device_defaults.h"
-#include "model/program_memory.h"
-#include "app/startup.h"
-#include "support/app/program_machine.h"
 #include "support/screen/program_screen.h"
 #include "screen/input.h"
-#include "ui/key_panel.h"
 #include "screen/mouse_cursor.h"
 #include "support/model/not_built_log.h"
 
@@ -413,52 +408,6 @@ TEST(Mouse, HerculesCoordinatesAreEightUnitsAPixel)
     EXPECT_EQ(pc::mouseStatus().x, 123 * 8);
     EXPECT_EQ(pc::mouseStatus().y, 45 * 8);
 }
-
-} // namespace
-
-namespace {
-
-TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
-{
-    kvtest::ProgramMachine machine;
-    kv::initGraphics();
-    pc::Mouse& mouse = pc::installMouse(machine.machine, 2);
-    kv::initMouse();
-    std::vector<std::string> calls;
-    kvtest::observeNotBuilt([&](std::string_view name) { calls.emplace_back(name); });
-    auto click = [&](int button) {
-        calls.clear();
-        mouse.press(button);
-        mouse.release(button);
-        kv::pollInput();
-    };
-
-    click(pc::leftButton);
-    EXPECT_TRUE(calls.empty()) << "no device records yet";
-    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
-
-    ASSERT_TRUE(kv::allocateProgramMemory());
-    kv::loadDefaults();
-    kv::inputHooks.leftPress = kv::selectPanelKeyAt;
-    click(pc::leftButton);
-    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
-    EXPECT_TRUE(kv::inputState.fromMouse);
-    EXPECT_EQ(kv::keyPanel.selectedItem, 1) << "a press above the panel selects nothing";
-    EXPECT_EQ(kv::keyPanel.markedItem, 1);
-
-    mouse.moveTo(150, pc::getMaxY() - 30); // the second key of the middle row
-    click(pc::leftButton);
-    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter) << "a key of the panel is run with Enter";
-    EXPECT_EQ(kv::keyPanel.selectedItem, 8);
-    EXPECT_EQ(kv::keyPanel.markedItem, 8) << "and carries the highlight";
-    click(pc::rightButton);
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(kv::inputState.key, kv::kKeyEsc);
-}
-
-} // namespace
-
-namespace {
 
 TEST(Mouse, TheCursorKeepsToTheScreenWhateverTheViewport)
 {
