@@ -15,7 +15,7 @@ struct CrosshairState {
 };
 extern CrosshairState crosshair;
 
-// The start-up steps for the screen laid out; called by the graphics set-up.
+// The start-up steps for the screen laid out; called by the start-up once graphics are set up.
 void resetCrosshairSteps();
 
 // Key codes of the crosshair (the cursor keypad's scan codes) and the three codes that set the reference.

@@ -37,7 +37,7 @@ struct DrawnText {
 
 struct DispatchFixture : ::testing::Test {
     ProgramMachine pc;
-    Calls calls;                 // pending entry points, in the order called
+    Calls calls;                 // entry points not built yet, in the order called
     std::vector<DrawnText> texts; // texts drawn since the last clear
 
     void SetUp() override
