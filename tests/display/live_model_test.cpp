@@ -27,6 +27,7 @@
 #include "support/display/display_pc.h"
 #include "ui/key_panel.h"
 #include "instrument/link.h"
+#include "support/model/default_records.h"
 
 namespace {
 
@@ -48,11 +49,8 @@ struct LiveWithModel {
         kv::configuration.graticuleHeight = kv::graticuleHeight();
         kv::resetDisplayLayer();
         kv::resetCrosshairSteps();
-        kv::allocateProgramMemory();
+        kvtest::allocateDefaultRecords(int16_t(kv::graticuleHeight() / 2));
         kv::buildLabelTables();
-        for (kv::DeviceKind kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
-                                    kv::DeviceKind::Volt, kv::DeviceKind::Trans})
-            kv::applyDeviceDefaults(kind, kv::recordOf(kind), int16_t(kv::graticuleHeight() / 2), "");
         kv::instrumentLink.port = 0x378;
         kv::loadCalibration();
         kv::DeviceRecord& r = kv::recordOf(kv::DeviceKind::Live);

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
 #include "instrument/link.h"
+#include "model/device_record.h"
 
 namespace kvtest {
 
@@ -53,5 +55,25 @@ struct FilesScreen : RecordScreen {
     bool hostExists(const std::string& relative) const { return std::filesystem::exists(driveC / relative); }
     void makeDirectory(const std::string& relative) const { std::filesystem::create_directories(driveC / relative); }
 };
+
+// The five devices in the order a settings file keeps their records.
+inline constexpr std::array<kv::DeviceKind, 5> kKinds = {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
+                                                  kv::DeviceKind::Volt, kv::DeviceKind::Trans};
+
+// A record whose every byte differs from the same byte of the other devices' records.
+inline kv::DeviceRecord patterned(int seed)
+{
+    kv::RecordImage image;
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + size_t(seed) * 31 + (i >> 8));
+    image[31] = ' ';
+    return kv::readRecordImage(image);
+}
+
+// The bytes of a record as a file holds them.
+inline std::vector<uint8_t> imageOf(const kv::DeviceRecord& r)
+{
+    const kv::RecordImage i = kv::writeRecordImage(r);
+    return {i.begin(), i.end()};
+}
 
 } // namespace kvtest

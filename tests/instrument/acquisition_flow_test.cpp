@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "support/answering_instrument.h"
 #include "support/test_pc.h"
+#include "support/model/default_records.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ struct Flow : ::testing::Test {
     {
         kv::resetModelLayer();
         kv::resetInstrumentLayer();
-        ASSERT_TRUE(kv::allocateProgramMemory());
-        for (kv::DeviceKind kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
-                                    kv::DeviceKind::Volt, kv::DeviceKind::Trans})
-            kv::applyDeviceDefaults(kind, kv::recordOf(kind), 128, "");
+        kvtest::allocateDefaultRecords();
         kv::buildLabelTables();
         pc::setVector(0x1C, kv::timerTickHandler);
         kv::instrumentLink.port = 0x378;

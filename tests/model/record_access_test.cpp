@@ -6,6 +6,7 @@
 #include "model/record_access.h"
 #include "model/record_defaults.h"
 #include "model/shared_state.h"
+#include "support/model/default_records.h"
 
 namespace {
 
@@ -102,11 +103,8 @@ struct CurrentRecord : ::testing::Test {
     void SetUp() override
     {
         kv::resetModelLayer();
-        ASSERT_TRUE(kv::allocateProgramMemory());
-        for (int d = 1; d <= 5; ++d) {
-            kv::applyDeviceDefaults(kv::DeviceKind(d), *kv::shared.recordOf[size_t(d)], 128, "");
-            kv::shared.recordOf[size_t(d)]->recordLength = int16_t(100 * d);
-        }
+        kvtest::allocateDefaultRecords();
+        for (int d = 1; d <= 5; ++d) kv::shared.recordOf[size_t(d)]->recordLength = int16_t(100 * d);
     }
     void TearDown() override
     {

@@ -16,24 +16,6 @@ namespace {
 
 using namespace kvtest;
 
-constexpr std::array<kv::DeviceKind, 5> kKinds = {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
-                                                  kv::DeviceKind::Volt, kv::DeviceKind::Trans};
-
-// A record whose every byte differs from the same byte of the other devices' records.
-kv::DeviceRecord patterned(int seed)
-{
-    kv::RecordImage image;
-    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + size_t(seed) * 31 + (i >> 8));
-    image[31] = ' ';
-    return kv::readRecordImage(image);
-}
-
-std::vector<uint8_t> imageOf(const kv::DeviceRecord& r)
-{
-    const kv::RecordImage i = kv::writeRecordImage(r);
-    return {i.begin(), i.end()};
-}
-
 TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
 {
     FilesScreen s;

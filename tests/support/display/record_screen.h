@@ -21,6 +21,7 @@
 #include "platform/dos.h"
 #include "support/display/screen_effects.h"
 #include "ui/dialog_fixture.h"
+#include "support/model/default_records.h"
 
 namespace kvtest {
 
@@ -62,8 +63,7 @@ struct RecordScreen : DialogScreen {
         machine.dos = std::make_shared<pc::Dos>(clock);
         machine.dos->mapDrive('C', driveC);
         machine.dos->setCurrentDrive('C');
-        EXPECT_TRUE(kv::allocateProgramMemory());
-        for (int d = 1; d <= 5; ++d) kv::applyDeviceDefaults(kv::DeviceKind(d), kv::recordOf(kv::DeviceKind(d)), 128, "");
+        kvtest::allocateDefaultRecords();
         kv::buildLabelTables();
         kv::setDigitThickness(6);
         kv::resetMeterDisplay();

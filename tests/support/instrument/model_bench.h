@@ -20,6 +20,7 @@
 #include "platform/machine.h"
 #include "sim/kv520.h"
 #include "support/test_pc.h"
+#include "support/model/default_records.h"
 
 namespace modeltest {
 
@@ -34,10 +35,7 @@ struct ModelBench : ::testing::Test {
         kv::freeProgramMemory();
         kv::resetModelLayer();
         kv::resetInstrumentLayer();
-        ASSERT_TRUE(kv::allocateProgramMemory());
-        for (kv::DeviceKind kind : {kv::DeviceKind::Live, kv::DeviceKind::Hold, kv::DeviceKind::Spectrum,
-                                    kv::DeviceKind::Volt, kv::DeviceKind::Trans})
-            kv::applyDeviceDefaults(kind, kv::recordOf(kind), 128, "");
+        kvtest::allocateDefaultRecords();
         kv::buildLabelTables();
         pc::setVector(0x1C, kv::timerTickHandler);
         plugModel({});
