@@ -178,6 +178,24 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     EXPECT_EQ(kv::startup.startDirectory, "C:\\KV520");
 }
 
+TEST_F(StartupTest, AKeyPressedWhileTheStartUpScreenIsUpIsThrownAway)
+{
+    // F1 comes as two characters through DOS; a key of an earlier poll is left in the poll's result too.
+    pc.machine.video->textObserver = [this](int, int, int, int, int, std::string_view t) {
+        if (t != " KV520 not found ") return;
+        pc.machine.keyboard.push({0, 0x3B});
+        kv::inputState.key = 13;
+    };
+    extra = [this](std::string_view name) {
+        if (name != kSwitchEnd) return;
+        EXPECT_FALSE(pc.machine.keyboard.dosCharReady()) << "the key and its scan code are gone";
+        EXPECT_EQ(kv::inputState.key, kv::kNoKey) << "the first device screen sees no key";
+    };
+    run();
+    EXPECT_TRUE(switchSeen);
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST_F(StartupTest, CommandLineChoosesTheStartDeviceAndTheStartRequest)
 {
     struct Case {
