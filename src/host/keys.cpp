@@ -43,6 +43,15 @@ uint8_t letterScan(char lower)
     return 0;
 }
 
+// The character Shift gives on the key with this scan code ('!' on the key of '1'); c itself when the key
+// has no shifted character of its own or c already is it.
+char shiftedCharacter(uint8_t scan, char c)
+{
+    for (const CharKey& ck : kCharKeys)
+        if (ck.scan == scan && ck.shift) return ck.c;
+    return c;
+}
+
 // Keys without a character: scan code plain, with Shift, Ctrl, Alt; character when not 0.
 struct NamedKey {
     const char* name;
@@ -122,9 +131,9 @@ std::optional<KeyPress> keyFromName(std::string_view rawName)
         k.printScreen = true;
         return k;
     }
-    // Function keys F1..F10: 3Bh..44h, Shift 54h.., Ctrl 5Eh.., Alt 68h...
-    if (name[0] == 'f' && name.size() <= 3 && std::all_of(name.begin() + 1, name.end(), ::isdigit)) {
-        int n = std::stoi(name.substr(1));
+    // Function keys F1..F10: 3Bh..44h, Shift 54h.., Ctrl 5Eh.., Alt 68h... A lone "f" is the letter.
+    if (name[0] == 'f' && name.size() >= 2 && name.size() <= 3 && std::all_of(name.begin() + 1, name.end(), ::isdigit)) {
+        const int n = name.size() == 2 ? name[1] - '0' : (name[1] - '0') * 10 + (name[2] - '0');
         if (n >= 1 && n <= 10) {
             uint8_t base = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
             k.stroke = {0, uint8_t(base + n - 1)};
@@ -151,6 +160,7 @@ std::optional<KeyPress> keyFromName(std::string_view rawName)
         auto plain = keyFromCharacter(c);
         if (!plain) return std::nullopt;
         if (alt && c >= '0' && c <= '9') k.stroke = {0, uint8_t(c == '0' ? 0x81 : 0x78 + (c - '1'))};
+        else if (shift) k.stroke = {uint8_t(shiftedCharacter(plain->stroke.scanCode, c)), plain->stroke.scanCode};
         else k.stroke = plain->stroke;
         k.shiftFlags |= plain->shiftFlags;
         return k;

@@ -20,6 +20,13 @@ TEST(Program, QuitEndsThroughTheExitProcedure)
     EXPECT_EQ(run.file("shot.png").substr(0, 4), "\x89PNG");
 }
 
+TEST(Program, ModifierAndLetterKeysReachTheProgram)
+{
+    auto run = runProgram("wait 500 ms\nkey ctrl+f\nkey alt+x\nkey shift+a\nkey shift+f\nkey alt+f\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(Program, ClosingFromOutsideStillRunsTheExitProcedure)
 {
     // A script that would run for decades of virtual time; SIGTERM ends it early.
@@ -42,6 +49,7 @@ TEST(Program, BadScriptsAndOptionsStopBeforeTheRunWithAClearMessage)
     } cases[] = {
         {"key a\nkey nosuch\n", {}, "line 2: unknown key 'nosuch'"},
         {"wait 5\n", {}, "line 1: wait takes N ms or N s"},
+        {"key ctrl+f\nkey alt+x\nkey shift+a\nkey alt+f13\n", {}, "line 4: unknown key 'alt+f13'"},
         {"quit\n", {"--adapter", "svga"}, "unknown adapter 'svga'"},
         {"quit\n", {"--instrument", "ppdev:/nonexistent/parport9"}, "cannot open /nonexistent/parport9"},
         {"quit\n", {"--ch2", "sine:-5:1"}, "--ch2: "},

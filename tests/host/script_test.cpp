@@ -1,6 +1,10 @@
 // Key names, script lines and host options as a user writes them.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/keys.h"
 #include "host/options.h"
 #include "host/script.h"
@@ -34,6 +38,56 @@ TEST(KeyNames, DeliverWhatDosAndTheBiosWould)
     }
     EXPECT_TRUE(keyFromName("printscreen")->printScreen);
     for (const char* bad : {"", "f13", "shift+", "hyper+a", "enterr"}) EXPECT_FALSE(keyFromName(bad)) << bad;
+}
+
+TEST(KeyNames, ModifiersWithLettersAndCharactersGiveWhatAPcKeyboardGives)
+{
+    // Ctrl+letter: the control character with the letter's scan code; Alt+letter: 0 and the scan code;
+    // Shift on a character key: the character printed above it.
+    struct Case {
+        const char* name;
+        uint8_t character, scan;
+        uint8_t flags; // besides NumLock
+    } cases[] = {
+        {"ctrl+f", 6, 0x21, pc::kCtrl},         {"ctrl+F", 6, 0x21, pc::kCtrl},
+        {"ctrl+a", 1, 0x1E, pc::kCtrl},         {"ctrl+z", 26, 0x2C, pc::kCtrl},
+        {"ctrl+shift+f", 6, 0x21, pc::kCtrl | pc::kLeftShift},
+        {"alt+f", 0, 0x21, pc::kAlt},           {"alt+x", 0, 0x2D, pc::kAlt},
+        {"alt+q", 0, 0x10, pc::kAlt},           {"alt+m", 0, 0x32, pc::kAlt},
+        {"shift+f", 'F', 0x21, pc::kLeftShift}, {"shift+a", 'A', 0x1E, pc::kLeftShift},
+        {"shift+1", '!', 0x02, pc::kLeftShift}, {"shift+/", '?', 0x35, pc::kLeftShift},
+        {"shift+?", '?', 0x35, pc::kLeftShift}, {"alt+1", 0, 0x78, pc::kAlt},
+        {"alt+0", 0, 0x81, pc::kAlt},           {"ctrl+f10", 0, 0x67, pc::kCtrl},
+    };
+    for (const Case& c : cases) {
+        std::optional<host::KeyPress> k;
+        ASSERT_NO_THROW(k = keyFromName(c.name)) << c.name;
+        ASSERT_TRUE(k) << c.name;
+        EXPECT_EQ(k->stroke, (pc::KeyStroke{c.character, c.scan})) << c.name;
+        EXPECT_EQ(k->shiftFlags, uint8_t(pc::kNumLock | c.flags)) << c.name;
+    }
+}
+
+TEST(KeyNames, EveryDocumentedNameIsAKeyWithEveryModifier)
+{
+    std::vector<std::string> names = {"enter", "esc", "space", "tab", "backspace", "up", "down", "left", "right",
+                                      "home", "end", "pgup", "pgdn", "ins", "del", "printscreen"};
+    for (int n = 1; n <= 12; ++n) names.push_back("f" + std::to_string(n));
+    for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(1, c));
+    for (char c : std::string("0123456789-=[];'`\\,./!@#$%^&*()_+{}:\"~|<>?")) names.push_back(std::string(1, c));
+    for (const char* modifiers : {"", "shift+", "ctrl+", "alt+", "ctrl+shift+", "shift+alt+", "ctrl+alt+"})
+        for (const std::string& name : names) {
+            for (const std::string& written : {name, std::string(modifiers) + name}) {
+                std::optional<host::KeyPress> k;
+                ASSERT_NO_THROW(k = keyFromName(written)) << written;
+                EXPECT_TRUE(k) << written;
+            }
+        }
+    for (const char* bad : {"f0", "f00", "f99", "ctrl+f0", "alt+f13", "ctrl+", "ctrl+shift+"}) {
+        std::optional<host::KeyPress> k;
+        ASSERT_NO_THROW(k = keyFromName(bad)) << bad;
+        EXPECT_FALSE(k) << bad;
+    }
 }
 
 TEST(Script, ParsesEveryCommand)
@@ -77,6 +131,7 @@ TEST(Script, BadLinesNameTheirNumber)
         {"key\n", "line 1: key takes one key name"},
         {"wait 1\nkey a\n", "line 1: wait takes N ms or N s"},
         {"key a\nkey nosuchkey\n", "line 2: unknown key 'nosuchkey'"},
+        {"key ctrl+f\nkey alt+x\nkey shift+f0\n", "line 3: unknown key 'shift+f0'"},
         {"\n# x\nwait 5 min\n", "line 3: wait takes N ms or N s"},
         {"mouse click left 5\n", "line 1: mouse click takes BUTTON [X Y]"},
         {"screenshot x.bmp\n", "line 1: screenshot takes one FILE.png"},
