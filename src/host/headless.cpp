@@ -6,6 +6,17 @@
 
 namespace host {
 
+namespace {
+
+// A program that keeps polling its input but leaves the key unread this long is not reading keys now
+// (a drag loop that watches only the mouse buttons): the key stays in the type-ahead buffer, as it would
+// under a user's fingers, and the script goes on.
+constexpr uint64_t kUnreadKeyPatienceUs = 1'000'000;
+// A program that looks at no input at all this long is not going to read the key either.
+constexpr uint64_t kBusyProgramPatienceUs = 60'000'000;
+
+} // namespace
+
 HeadlessHost::HeadlessHost(pc::Machine& machine, Script script, HeadlessActions actions)
     : machine_(machine), script_(std::move(script)), actions_(std::move(actions))
 {
@@ -30,19 +41,29 @@ void HeadlessHost::pump()
     inPump_ = false;
 }
 
-bool HeadlessHost::pressKey(const KeyPress& key)
+bool HeadlessHost::pressKey(const ScriptStep& step, const KeyPress& key)
 {
+    const uint64_t now = machine_.clock.nowUs();
     if (!keyInFlight_) {
         if (key.printScreen) {
             pc::raiseInterrupt(0x05);
             return true;
         }
         machine_.keyboard.setShiftFlags(key.shiftFlags);
-        machine_.keyboard.push(key.stroke);
+        if (!machine_.keyboard.push(key.stroke)) {
+            machine_.keyboard.setShiftFlags(pc::kNumLock);
+            fail(step, "the program is not reading keys: its type-ahead buffer is full");
+            return false;
+        }
         keyInFlight_ = true;
+        keyQueuedUs_ = now;
+        inputPollsAtQueue_ = machine_.inputPolls;
         return false;
     }
-    if (machine_.keyboard.pending() != 0) return false;
+    const bool read = machine_.keyboard.pending() == 0;
+    const bool pollingElsewhere = machine_.inputPolls != inputPollsAtQueue_ && now - keyQueuedUs_ >= kUnreadKeyPatienceUs;
+    const bool busy = now - keyQueuedUs_ >= kBusyProgramPatienceUs;
+    if (!read && !pollingElsewhere && !busy) return false;
     machine_.keyboard.setShiftFlags(pc::kNumLock);
     keyInFlight_ = false;
     return true;
@@ -52,10 +73,10 @@ bool HeadlessHost::advance(const ScriptStep& step)
 {
     using Kind = ScriptStep::Kind;
     switch (step.kind) {
-    case Kind::Key: return pressKey(step.key);
+    case Kind::Key: return pressKey(step, step.key);
     case Kind::Type:
         while (typed_ < step.text.size()) {
-            if (!pressKey(*keyFromCharacter(step.text[typed_]))) return false;
+            if (!pressKey(step, *keyFromCharacter(step.text[typed_]))) return false;
             ++typed_;
         }
         typed_ = 0;

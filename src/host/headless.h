@@ -28,7 +28,9 @@ public:
 private:
     // Runs the current step as far as it can go now; true when it is complete.
     bool advance(const ScriptStep& step);
-    bool pressKey(const KeyPress& key);
+    // Queues the key, then completes when the program has read it, or when it plainly is not reading
+    // keys now (the key is left queued); fails when the type-ahead buffer is full.
+    bool pressKey(const ScriptStep& step, const KeyPress& key);
     void fail(const ScriptStep& step, const std::string& message);
 
     pc::Machine& machine_;
@@ -37,6 +39,8 @@ private:
     size_t pos_ = 0;
     size_t typed_ = 0;          // characters of a Type step already delivered
     bool keyInFlight_ = false;  // a key is in the buffer and the program has not read it yet
+    uint64_t keyQueuedUs_ = 0;
+    uint64_t inputPollsAtQueue_ = 0;
     bool waiting_ = false;
     uint64_t waitUntilUs_ = 0;
     int clickPhase_ = 0;

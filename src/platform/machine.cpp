@@ -112,6 +112,7 @@ void noteActivity()
 bool dosCharReady()
 {
     Machine& m = machine();
+    ++m.inputPolls;
     m.clock.chargeUs(kPollCostUs);
     service();
     if (m.host) m.host->pump();
@@ -137,6 +138,7 @@ bool dosCharReady()
 uint8_t dosReadChar()
 {
     Machine& m = machine();
+    ++m.inputPolls;
     while (!m.keyboard.dosCharReady()) {
         if (m.host) m.host->pump();
         service();
@@ -156,6 +158,7 @@ uint8_t biosShiftFlags()
 bool biosKeyBufferEmpty()
 {
     Machine& m = machine();
+    ++m.inputPolls;
     service();
     if (m.host) m.host->pump();
     return m.keyboard.biosBufferEmpty();

@@ -76,6 +76,9 @@ struct Machine {
     uint64_t activity = 0;       // bumped by drawing; with port traffic it tells polling from working
     uint64_t lastPollActivity = 0;
     uint32_t idlePolls = 0;
+    // Keyboard and mouse service calls so far: a host tells a program that watches its input (but
+    // perhaps not the keyboard) from one that is busy elsewhere.
+    uint64_t inputPolls = 0;
 };
 
 // Makes machine the one the service calls act on (nullptr to remove it).

@@ -185,6 +185,7 @@ Mouse* driver()
 void pollService(Mouse& d)
 {
     Machine& m = machine();
+    ++m.inputPolls;
     service();
     if (m.host) m.host->pump();
     service();
@@ -224,7 +225,9 @@ MousePresses mousePresses(int button)
 {
     Mouse* d = driver();
     if (!d) return {};
-    if (installed() && machine().host) machine().host->pump();
+    Machine& m = machine(); // a driver is only found on an installed machine
+    ++m.inputPolls;
+    if (m.host) m.host->pump();
     return d->presses(button);
 }
 

@@ -27,6 +27,23 @@ TEST(Program, ModifierAndLetterKeysReachTheProgram)
     EXPECT_EQ(run.err, "");
 }
 
+TEST(Program, KeysPressedWhileAPopupIsDraggedAreReadAfterTheDrag)
+{
+    // On HOLD, a click on TIME/DIV opens its popup; while the middle button drags it the program reads
+    // only the buttons. Esc and Enter wait in the type-ahead buffer: Esc closes the popup once the button
+    // is let go, and Enter on the TIME/DIV key opens it again.
+    auto run = runProgram("wait 1 s\nmouse move 60 322\nwait 300 ms\nmouse click left\nwait 300 ms\n"
+                          "mouse move 60 100\nwait 100 ms\nmouse down middle\nkey esc\nkey enter\nmouse up middle\n"
+                          "wait 300 ms\nquit\n",
+                          {"--text-log", "$DIR/text.log", "--", "HOLD"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string log = run.file("text.log");
+    int titles = 0;
+    for (size_t at = 0; (at = log.find(" centre-centre 0 TIME/DIV\n", at)) != std::string::npos; ++at) ++titles;
+    EXPECT_EQ(titles, 2) << log;
+}
+
 TEST(Program, ClosingFromOutsideStillRunsTheExitProcedure)
 {
     // A script that would run for decades of virtual time; SIGTERM ends it early.

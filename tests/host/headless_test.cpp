@@ -4,6 +4,7 @@
 
 #include "host/headless.h"
 #include "platform/clock.h"
+#include "platform/mouse.h"
 
 namespace {
 
@@ -66,6 +67,122 @@ TEST(HeadlessHost, EndOfScriptEndsTheProgramAndMissingFeaturesAreErrors)
     pc::install(nullptr);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(headless.error(), "line 2: this machine has no mouse");
+}
+
+// Where a program that cannot make progress stops waiting for the host: far beyond any patience the host
+// has, so that a host that waits for ever shows as a run that reached it.
+constexpr uint64_t kGiveUpUs = 3600ull * 1000000;
+
+struct DragRun {
+    bool released = false; // the middle button was let go before the program gave up
+    uint64_t releasedUs = 0;
+    std::vector<Read> reads;
+};
+
+// A program in a popup's drag: while the middle button is held it reads only the buttons, then it reads
+// keys like the main loop.
+DragRun runDraggingProgram(pc::Machine& m)
+{
+    DragRun run;
+    const auto middleHeld = [] { return (pc::mouseStatus().buttons & pc::middleHeld) != 0; };
+    try {
+        while (!middleHeld() && m.clock.nowUs() < kGiveUpUs) {}
+        while (middleHeld() && m.clock.nowUs() < kGiveUpUs) {}
+        run.released = m.clock.nowUs() < kGiveUpUs;
+        run.releasedUs = m.clock.nowUs();
+    } catch (const pc::ProgramEnded&) {
+        return run;
+    }
+    run.reads = runPollingProgram(m);
+    return run;
+}
+
+host::HeadlessActions mouseActions(pc::Machine& m)
+{
+    host::HeadlessActions actions;
+    actions.mouseMove = [&m](int x, int y) { m.mouse->moveTo(x, y); };
+    actions.mouseButton = [&m](host::MouseButton, bool down) {
+        if (down) m.mouse->press(pc::middleButton);
+        else m.mouse->release(pc::middleButton);
+    };
+    return actions;
+}
+
+TEST(HeadlessHost, KeysWhileTheProgramWatchesOnlyTheMouseWaitInTheBufferAndTheScriptGoesOn)
+{
+    pc::VirtualClock clock;
+    pc::Machine m(clock);
+    pc::installMouse(m, 3);
+    pc::install(&m);
+    host::HeadlessHost headless(m, host::parseScript("mouse down middle\nkey esc\nkey shift+a\nmouse up middle\nwait 10 ms\n"),
+                                mouseActions(m));
+    m.host = &headless;
+    const DragRun run = runDraggingProgram(m);
+    pc::install(nullptr);
+
+    EXPECT_EQ(headless.error(), "");
+    EXPECT_TRUE(run.released) << "the script let the button go";
+    EXPECT_LT(run.releasedUs, 10'000'000u);
+    ASSERT_EQ(run.reads.size(), 2u);
+    EXPECT_EQ(run.reads[0].code, 27);
+    EXPECT_EQ(run.reads[1].code, 'A') << "typed ahead, read after the drag";
+    EXPECT_EQ(run.reads[1].flags & pc::kLeftShift, 0) << "Shift was let go before the key was read";
+}
+
+TEST(HeadlessHost, AFullTypeAheadBufferStopsTheScriptAtItsLine)
+{
+    pc::VirtualClock clock;
+    pc::Machine m(clock);
+    pc::installMouse(m, 3);
+    pc::install(&m);
+    std::string text = "mouse down middle\n";
+    for (int i = 0; i < 16; ++i) text += "key a\n";
+    text += "mouse up middle\n";
+    host::HeadlessHost headless(m, host::parseScript(text), mouseActions(m));
+    m.host = &headless;
+    const DragRun run = runDraggingProgram(m);
+    pc::install(nullptr);
+
+    EXPECT_EQ(headless.error(), "line 17: the program is not reading keys: its type-ahead buffer is full");
+    EXPECT_FALSE(run.released) << "the script ended there; the program was closed in its drag";
+    EXPECT_EQ(m.keyboard.pending(), 15u);
+}
+
+TEST(HeadlessHost, AKeyWaitsForABusyProgramButNotForOneThatNeverLooks)
+{
+    struct Case {
+        uint64_t busyUs; // time the program spends without any input service before it reads keys
+        bool readBeforeTheNextStep;
+    } cases[] = {{5'000'000, true}, {kGiveUpUs, false}};
+    for (const Case& c : cases) {
+        pc::VirtualClock clock;
+        pc::Machine m(clock);
+        pc::install(&m);
+        uint64_t markUs = 0;
+        host::HeadlessActions actions;
+        actions.mark = [&](const std::string&) { markUs = clock.nowUs(); };
+        host::HeadlessHost headless(m, host::parseScript("key a\nmark after the key\nwait 10 ms\n"), actions);
+        m.host = &headless;
+        bool ended = false;
+        try {
+            while (clock.nowUs() < c.busyUs) pc::waitForTick();
+        } catch (const pc::ProgramEnded&) {
+            ended = true;
+        }
+        std::vector<Read> reads;
+        if (!ended) reads = runPollingProgram(m);
+        pc::install(nullptr);
+
+        EXPECT_EQ(headless.error(), "") << c.busyUs;
+        EXPECT_TRUE(headless.finished()) << c.busyUs;
+        if (c.readBeforeTheNextStep) {
+            ASSERT_EQ(reads.size(), 1u);
+            EXPECT_GE(markUs, reads[0].timeUs) << "the step after the key waited for the key to be read";
+        } else {
+            EXPECT_TRUE(ended) << "the script went on and ended the program in its busy loop";
+            EXPECT_LT(markUs, kGiveUpUs);
+        }
+    }
 }
 
 int gPrintRequests = 0;

@@ -134,4 +134,30 @@ TEST(Mouse, AProgramWaitingForTheButtonLetsTimePassAndHearsTheHost)
     pc.machine.host = nullptr;
 }
 
+TEST(Mouse, KeyboardAndMouseServicesCountAsInputPollsAndTickWaitsDoNot)
+{
+    // The headless host tells a program that watches only the mouse from one busy elsewhere by this count.
+    VideoMachine pc(Adapter::vga);
+    pc::installMouse(pc.machine, 3);
+    pc.machine.keyboard.push({'a', 0x1E});
+    const struct {
+        const char* name;
+        void (*call)();
+        uint64_t polls;
+    } cases[] = {
+        {"mouseStatus", [] { pc::mouseStatus(); }, 1},
+        {"mousePresses", [] { pc::mousePresses(pc::leftButton); }, 1},
+        {"dosCharReady", [] { pc::dosCharReady(); }, 1},
+        {"biosKeyBufferEmpty", [] { pc::biosKeyBufferEmpty(); }, 1},
+        {"dosReadChar", [] { pc::dosReadChar(); }, 1},
+        {"waitForTick", [] { pc::waitForTick(); }, 0},
+        {"biosShiftFlags", [] { pc::biosShiftFlags(); }, 0},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = pc.machine.inputPolls;
+        c.call();
+        EXPECT_EQ(pc.machine.inputPolls - before, c.polls) << c.name;
+    }
+}
+
 } // namespace
