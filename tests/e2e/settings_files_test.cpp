@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/record_defaults.h"
 #include "files/settings_files.h"
+#include "host/png.h"
+#include "model/record_defaults.h"
+#include "support/golden.h"
 #include "support/host/run_program.h"
 
 namespace {
@@ -100,9 +102,13 @@ TEST(SettingsFiles, SavedFromTheSimpleLayoutAndLoadedBack)
     ASSERT_FALSE(restarted.empty()) << "key 2 started LIVE again: " << log;
     EXPECT_NE(restarted.find("START MEASUREMENT\n"), std::string::npos) << "the loaded file stopped it again: " << log;
     EXPECT_EQ(restarted.find("SETTINGS NOT RESTORED"), std::string::npos);
-    for (const char* shot : {"entry.png", "select.png", "loaded.png"})
-        std::filesystem::copy_file(run.dir + "/" + shot, std::string("/tmp/kv_files_") + shot,
-                                   std::filesystem::copy_options::overwrite_existing);
+    // The name typed in the entry of MISCELLANEOUS' save and of SELECT SETTINGS, and LIVE stopped by the
+    // file loaded, with START MEASUREMENT marked on the panel.
+    for (const char* shot : {"entry", "select", "loaded"}) {
+        const auto frame = host::readPng(run.dir + "/" + shot + ".png");
+        ASSERT_TRUE(frame) << shot;
+        EXPECT_TRUE(kvtest::matchesGolden(*frame, std::string("e2e/golden/settings-") + shot + ".png"));
+    }
 
     // Started with the saved file, the next run shows LIVE stopped at once.
     auto next = runProgram("wait 1 s\nquit\n", {"--instrument", "none", "--text-log", "$DIR/text.log", "--drive",
