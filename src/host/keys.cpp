@@ -43,8 +43,8 @@ uint8_t letterScan(char lower)
     return 0;
 }
 
-// The character Shift gives on the key with this scan code ('!' on the key of '1'); c itself when the key
-// has no shifted character of its own or c already is it.
+// The character Shift gives on the key with this scan code ('!' on the key of '1'); c itself on a key
+// without one (the space bar).
 char shiftedCharacter(uint8_t scan, char c)
 {
     for (const CharKey& ck : kCharKeys)

@@ -44,6 +44,16 @@ TEST(Program, KeysPressedWhileAPopupIsDraggedAreReadAfterTheDrag)
     EXPECT_EQ(titles, 2) << log;
 }
 
+TEST(Program, AScriptThatCannotGoOnEndsAtItsLineWithAnError)
+{
+    // Sixteen keys while the popup is dragged: the fifteen-key type-ahead buffer cannot take the last.
+    std::string script = "wait 1 s\nmouse move 60 322\nwait 300 ms\nmouse click left\nwait 300 ms\nmouse down middle\n";
+    for (int i = 0; i < 16; ++i) script += "key 6\n";
+    auto run = runProgram(script + "mouse up middle\nquit\n", {"--", "HOLD"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("line 22: the program is not reading keys"), std::string::npos) << run.err;
+}
+
 TEST(Program, ClosingFromOutsideStillRunsTheExitProcedure)
 {
     // A script that would run for decades of virtual time; SIGTERM ends it early.
