@@ -165,10 +165,7 @@ void resetVoltMeasurements()
         resetStatistic(c.maximum, 0);
         resetStatistic(c.minimum, 0);
     }
-    for (int n = 1; n <= kMeterDisplays; ++n) {
-        invalidateDisplay(n);
-        resetHolds(n);
-    }
+    for (int n = 1; n <= kMeterDisplays; ++n) restartDisplay(n);
 }
 
 int rangeDecimals(RangeKind kind, int range)
