@@ -231,6 +231,7 @@ void scopeChannelMenu(int channel, DeviceRecord& record)
 void voltChannelMenu(int channel, DeviceRecord& record)
 {
     repairInputMode(record);
+    const DeviceRecord before = record;
     runMenu(popupPosition(popupSlot::kVoltChannelMenu), channelMenus.voltChannelItem[size_t(channel - 1)],
             channel == 1 ? " SETTINGS CH1" : " SETTINGS CH2", [&] { return voltChannelItems(channel, record); },
             [&](int item) {
@@ -242,6 +243,7 @@ void voltChannelMenu(int channel, DeviceRecord& record)
                 default: break;
                 }
             });
+    restartChangedDisplays(before, record);
     forceRangeHeadings();
     refreshDeviceDisplay();
 }
@@ -274,6 +276,7 @@ void displaysMenu(DeviceRecord& record)
 void displayMenu(int display, DeviceRecord& record)
 {
     if (display < 1 || display > kDisplays) return;
+    const DeviceRecord before = record;
     runMenu(popupPosition(popupSlot::kDisplayMenu), channelMenus.displayItem,
             "SET DISPLAY NUMBER " + std::to_string(display), [&] { return displayItems(display, record); },
             [&](int item) {
@@ -304,6 +307,7 @@ void displayMenu(int display, DeviceRecord& record)
                 default: break;
                 }
             });
+    restartChangedDisplays(before, record);
 }
 
 void chooseInputRange(int channel, DeviceRecord& record)

@@ -117,8 +117,11 @@ bool runMouseArea(int area)
     if (area >= mouseArea::kFirstMeasure && area <= mouseArea::kLastSource) {
         if (device != DeviceKind::Volt) return false;
         // These menus change the VOLT record itself.
-        if (area <= mouseArea::kLastMeasure) chooseMeasureType(area - mouseArea::kFirstMeasure + 1, currentRecord());
-        else chooseDisplayFunction(area - mouseArea::kFirstSource + 1, currentRecord());
+        DeviceRecord& volt = currentRecord();
+        const DeviceRecord before = volt;
+        if (area <= mouseArea::kLastMeasure) chooseMeasureType(area - mouseArea::kFirstMeasure + 1, volt);
+        else chooseDisplayFunction(area - mouseArea::kFirstSource + 1, volt);
+        restartChangedDisplays(before, volt);
         refreshDeviceDisplay();
         drawMeterHeadings();
         return true;

@@ -381,10 +381,7 @@ void drawMeterScreen()
     // The clear took the range headings and every digit with it.
     forceRangeHeadings();
     forgetSegments();
-    for (int n = 1; n <= 2; ++n) {
-        invalidateDisplay(n);
-        resetHolds(n);
-    }
+    for (int n = 1; n <= 2; ++n) restartDisplay(n);
 }
 
 void drawRangeHeadings()

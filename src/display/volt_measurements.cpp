@@ -133,6 +133,24 @@ void drawColumn(int ch)
     }
 }
 
+// Whether display n shows a value of channel ch: the lower displays their own channel, the top ones by
+// their source.
+bool showsChannel(const DeviceRecord& r, int n, int ch)
+{
+    if (n > 2) return channelOf(n) == ch;
+    switch (r.displayFunction[n]) {
+    case kSourceCh1: return ch == 1;
+    case kSourceCh2: return ch == 2;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case kSourceMax:
+    case kSourceMin: return channelOf(n) == ch;
+    default: return true; // combinations of both channels
+    }
+}
+
 } // namespace
 
 void resetVoltMeasurements()
@@ -147,10 +165,7 @@ void resetVoltMeasurements()
         resetStatistic(c.maximum, 0);
         resetStatistic(c.minimum, 0);
     }
-    for (int n = 1; n <= kMeterDisplays; ++n) {
-        invalidateDisplay(n);
-        resetHolds(n);
-    }
+    for (int n = 1; n <= kMeterDisplays; ++n) restartDisplay(n);
 }
 
 int rangeDecimals(RangeKind kind, int range)
@@ -337,6 +352,31 @@ void resetHolds(int n)
 {
     vm().maxHold[n] = -kNeverDrawn;
     vm().minHold[n] = kNeverDrawn;
+}
+
+void restartDisplay(int n)
+{
+    resetHolds(n);
+    invalidateDisplay(n);
+}
+
+void restartChangedDisplays(const DeviceRecord& before, const DeviceRecord& after)
+{
+    // An input mode turns channel 2's volts into ohms or amperes: a hold or a last value of the old
+    // quantity means nothing in the new one.
+    const bool channel2Changed = before.ch2InputMode != after.ch2InputMode;
+    for (int n = 1; n <= kMeterDisplays; ++n) {
+        const bool own = before.measureType[n] != after.measureType[n] ||
+                         before.unitsPerVolt[n] != after.unitsPerVolt[n] ||
+                         before.referenceImpedance[n] != after.referenceImpedance[n] ||
+                         before.relativeOn[n] != after.relativeOn[n] ||
+                         before.relativeValue[n] != after.relativeValue[n];
+        const bool top = n <= 2 && (before.displayFunction[n] != after.displayFunction[n] ||
+                                    before.compareLow[n] != after.compareLow[n] ||
+                                    before.compareHigh[n] != after.compareHigh[n]);
+        if (own || top || (channel2Changed && (showsChannel(before, n, 2) || showsChannel(after, n, 2))))
+            restartDisplay(n);
+    }
 }
 
 void refreshMeter()

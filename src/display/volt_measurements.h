@@ -74,7 +74,15 @@ void computeSourceDisplay(int n);
 
 // The display is drawn whole at the next refresh.
 void invalidateDisplay(int n);
-// The MAX and MIN holds of display n start again; called when a display's setting changes.
+// The MAX and MIN holds of display n start again.
 void resetHolds(int n);
+// Display n starts again after a change of its settings: its holds are reset and it is drawn whole at the
+// next refresh, so nothing the old setting put there (a hold, a compare word) outlives it.
+void restartDisplay(int n);
+// Restarts every display whose settings differ between the VOLT record before and after a command that
+// edits them: measured quantity, source, units, impedance, relative value, compare limits, and the input
+// mode of channel 2 for the displays that show channel 2. Every command that edits them calls it before
+// the next refresh.
+void restartChangedDisplays(const DeviceRecord& before, const DeviceRecord& after);
 
 } // namespace kv

@@ -1,7 +1,6 @@
 // Wiring of one run: clock, machine, drives, printers, adapter, mouse, instrument, front end.
 #include "host/run.h"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +10,13 @@
 
 #include "app/startup.h"
 #include "files/settings_files.h"
+#include "host/exit_guard.h"
 #include "host/headless.h"
 #include "host/png.h"
 #include "host/ppdev_port.h"
 #include "host/script.h"
 #include "host/sinks.h"
+#include "instrument/link.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -32,9 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::atomic<bool> gHeadlessSignal{false};
-void onHeadlessSignal(int) { gHeadlessSignal = true; }
-
 const std::map<std::string, pc::Adapter> kAdapters = {
     {"vga", pc::Adapter::vga},         {"ega", pc::Adapter::ega},          {"ega64", pc::Adapter::ega64},
     {"egamono", pc::Adapter::egaMono}, {"hercules", pc::Adapter::hercules}, {"cga", pc::Adapter::cga},
@@ -48,7 +46,7 @@ public:
     HeadlessRun(HeadlessHost& script) : script_(script) {}
     void pump() override
     {
-        if (gHeadlessSignal.exchange(false)) pc::requestClose();
+        if (exitSignal().exchange(false)) pc::requestClose();
         script_.pump();
     }
 
@@ -216,6 +214,12 @@ int runProgram(const Options& o)
         }
     };
 
+    // What the exit procedure would have put back that matters outside the process: a real instrument's
+    // port lines left idle.
+    auto restoreOnUnhonouredEnd = [&realPort, &o] {
+        if (realPort) realPort->out(uint16_t(o.instrumentBase + 2), kv::kControlAtExit);
+    };
+
     int status = 0;
     if (o.headless) {
         HeadlessActions actions;
@@ -239,9 +243,13 @@ int runProgram(const Options& o)
         HeadlessHost headless(m, std::move(script), std::move(actions));
         HeadlessRun link(headless);
         m.host = &link;
-        std::signal(SIGINT, onHeadlessSignal);
-        std::signal(SIGTERM, onHeadlessSignal);
-        program();
+        catchExitSignals();
+        {
+            // The program runs on this thread: a request it leaves waiting is watched from another.
+            ExitGuard guard(m);
+            guard.watchOnThread(restoreOnUnhonouredEnd);
+            program();
+        }
         m.host = nullptr;
         if (!headless.error().empty()) {
             std::cerr << "kv520: " << o.scriptPath << ": " << headless.error() << "\n";
@@ -251,7 +259,7 @@ int runProgram(const Options& o)
 #ifdef KV_HAVE_SDL
         WindowConfig config{o.scale, o.fullscreen, o.screenshotDir};
         std::string err;
-        if (!runWindow(m, config, program, err)) {
+        if (!runWindow(m, config, program, restoreOnUnhonouredEnd, err)) {
             std::cerr << "kv520: " << err << "\n";
             status = 2;
         }

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <ctime>
 #include <thread>
 
+#include "host/exit_guard.h"
 #include "host/keys.h"
 #include "host/png.h"
 #include "platform/clock.h"
@@ -19,9 +19,6 @@
 namespace host {
 
 namespace {
-
-std::atomic<bool> gSignalled{false};
-void onSignal(int) { gSignalled = true; }
 
 // Keys that have no character of their own, by SDL scancode, named as scripts name them.
 const char* specialKeyName(SDL_Scancode sc)
@@ -92,7 +89,7 @@ public:
     void pump() override
     {
         if (pc::installed() && pc::machine().video) pc::machine().video->publish();
-        if (gSignalled.exchange(false)) pc::requestClose();
+        if (exitSignal().exchange(false)) pc::requestClose();
         for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
     }
 };
@@ -136,8 +133,8 @@ std::string screenshotName(const std::string& dir)
 
 } // namespace
 
-bool runWindow(pc::Machine& machine, const WindowConfig& config,
-               const std::function<void()>& program, std::string& error)
+bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::function<void()>& program,
+               const std::function<void()>& restore, std::string& error)
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window (") + SDL_GetError() +
@@ -202,10 +199,18 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
         }
     };
 
+    auto closeWindow = [&] {
+        if (audioDevice) SDL_CloseAudioDevice(audioDevice);
+        if (texture) SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    };
+
     WindowLink link;
     machine.host = &link;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    catchExitSignals();
+    ExitGuard guard(machine);
     std::atomic<bool> programDone{false};
     std::thread programThread([&] {
         program();
@@ -298,7 +303,13 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
             }
             any = SDL_PollEvent(&e);
         }
-        if (gSignalled) pc::requestClose();
+        if (guard.poll(SteadyClock::now()) == CloseState::overdue) {
+            // The program thread is busy elsewhere and never comes back to its services: the desktop gets
+            // its screen back before the process goes.
+            closeWindow();
+            if (restore) restore();
+            endUnhonoured();
+        }
         if (machine.mouse) {
             // The program placed the pointer (a dialog takes it to its own spot and gives it back when it
             // closes): bring the desktop pointer there, so that the next movement starts from it.
@@ -332,11 +343,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config,
     }
     programThread.join();
     machine.host = nullptr;
-    if (audioDevice) SDL_CloseAudioDevice(audioDevice);
-    if (texture) SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    closeWindow();
     return true;
 }
 

@@ -17,8 +17,10 @@ struct WindowConfig {
 };
 
 // Opens the window and runs program() on a second thread until it ends. Returns false with a message
-// when no window can be opened (no display); the program is not started then.
-bool runWindow(pc::Machine& machine, const WindowConfig& config,
-               const std::function<void()>& program, std::string& error);
+// when no window can be opened (no display); the program is not started then. When the program leaves a
+// request to end (the window closed, a signal) waiting beyond the grace time, the window is closed,
+// restore runs and the process ends (endUnhonoured).
+bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::function<void()>& program,
+               const std::function<void()>& restore, std::string& error);
 
 } // namespace host

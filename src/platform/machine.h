@@ -72,7 +72,7 @@ struct Machine {
     int exitCode = 0;
     int interruptsOff = 0;      // nesting depth of InterruptsOff
     std::atomic<bool> closeRequested{false}; // the host wants the program to end (any thread)
-    bool ending = false;         // the exit procedures are running
+    std::atomic<bool> ending{false}; // the exit procedures are running or have run (read by host threads)
     uint64_t activity = 0;       // bumped by drawing; with port traffic it tells polling from working
     uint64_t lastPollActivity = 0;
     uint32_t idlePolls = 0;

@@ -2,6 +2,8 @@
 // changes, the number limits, the range lists of every input, cancelling, and the redraws afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -407,6 +409,53 @@ TEST(DisplaysMenu, RebuildsTheMeterOnlyWhenTheCountChanged)
         EXPECT_TRUE(s.drew("MEASURE   ")) << "the state labels";
         EXPECT_TRUE(s.drew("MISCELLANEOUS"));
         EXPECT_TRUE(s.drew("SET DISPLAY 6"));
+    }
+}
+
+TEST(DisplaySettings, AChangedSettingRestartsItsDisplayAndAnUntouchedOneKeepsItsHolds)
+{
+    const Key home = ext(kHome);
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        std::function<void(kv::DeviceRecord&)> command;
+        std::vector<int> restarted;
+    } cases[] = {
+        {"MEASURING: MEAN for display 3", enter + home + down(2) + enter + esc, [](kv::DeviceRecord& r) { kv::displayMenu(3, r); },
+         {3}},
+        {"MEASURING: the same type again", enter + home + enter + esc, [](kv::DeviceRecord& r) { kv::displayMenu(3, r); }, {}},
+        {"MEASURING cancelled", enter + esc + esc, [](kv::DeviceRecord& r) { kv::displayMenu(3, r); }, {}},
+        {"RELATIVE on for display 4", down(5) + enter + esc, [](kv::DeviceRecord& r) { kv::displayMenu(4, r); }, {4}},
+        {"relative value of display 1", down(4) + enter + entry("0.5") + esc, [](kv::DeviceRecord& r) { kv::displayMenu(1, r); },
+         {1}},
+        {"high compare value of display 2", down(7) + enter + entry("3") + esc,
+         [](kv::DeviceRecord& r) { kv::displayMenu(2, r); }, {2}},
+        {"a unit names the value only", down(2) + enter + home + down(1) + enter + esc,
+         [](kv::DeviceRecord& r) { kv::displayMenu(1, r); }, {}},
+        {"DISPLAY of channel 2: CH1 - CH2", down(2) + enter + home + down(5) + enter + esc,
+         [](kv::DeviceRecord& r) { kv::voltChannelMenu(2, r); }, {2}},
+        {"input mode of channel 2: Ohm", down(3) + enter + home + down(2) + enter + esc,
+         [](kv::DeviceRecord& r) { kv::voltChannelMenu(2, r); }, {2, 4, 6}},
+        {"coupling of channel 1", down(1) + enter + esc, [](kv::DeviceRecord& r) { kv::voltChannelMenu(1, r); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandScreen s;
+        kv::DeviceRecord& r = s.device(4);
+        r.displayCount = 3;
+        kv::VoltMeasurementState& m = kv::voltMeasurements;
+        for (int n = 1; n <= 6; ++n) {
+            m.maxHold[n] = 5;
+            m.minHold[n] = -5;
+        }
+        s.drive(c.keys, [&] { c.command(r); });
+        // The channel menu refreshes the meter afterwards; no display here has a MAX or MIN source that
+        // would take a reading into its hold.
+        for (int n = 1; n <= 6; ++n) {
+            const bool restarted = std::find(c.restarted.begin(), c.restarted.end(), n) != c.restarted.end();
+            EXPECT_EQ(m.maxHold[n], restarted ? -kv::kNeverDrawn : 5) << "display " << n;
+            EXPECT_EQ(m.minHold[n], restarted ? kv::kNeverDrawn : -5) << "display " << n;
+        }
     }
 }
 

@@ -184,4 +184,37 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
     EXPECT_EQ(kv::shared.currentDevice, 3);
 }
 
+TEST_F(MouseAreasTest, AMeasureOrSourceChosenOnTheMeterRestartsThatDisplay)
+{
+    struct Case {
+        int area;
+        bool choose; // a neighbouring item taken; false: the list left with Esc
+        int display;
+    } cases[] = {{16, true, 3}, {16, false, 3}, {20, true, 1}, {21, true, 2}, {21, false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("area " + std::to_string(c.area) + (c.choose ? " chosen" : " left"));
+        kv::DeviceRecord& r = show(4);
+        r.displayCount = 2;
+        kv::VoltMeasurementState& m = kv::voltMeasurements;
+        for (int n = 1; n <= 6; ++n) {
+            m.maxHold[n] = 5;
+            m.minHold[n] = -5;
+        }
+        if (c.choose) {
+            thenType(0, 0x50);
+            thenType(13, 0x1C);
+        } else {
+            thenType(27, 0x01);
+        }
+        EXPECT_TRUE(kv::runMouseArea(c.area));
+        following.clear();
+        // The next source down from CH1 or CH2 (CH2, CH1 * CH2) is never a hold the refresh would fill again.
+        for (int n = 1; n <= 6; ++n) {
+            const bool restarted = c.choose && n == c.display;
+            EXPECT_EQ(m.maxHold[n], restarted ? -kv::kNeverDrawn : 5) << "display " << n;
+            EXPECT_EQ(m.minHold[n], restarted ? kv::kNeverDrawn : -5) << "display " << n;
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // their tones, and the seven-segment drawing that touches only the segments that change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -251,6 +252,99 @@ TEST(VoltColumns, OverRangeDashesTheColumnAndOtherChannelSourceFollowsItsDisplay
     kv::refreshMeter();
     EXPECT_EQ(shown(1), rms) << "back once channel 1 is in range";
     EXPECT_EQ(shown(3), rms);
+}
+
+TEST(VoltDisplayRestart, AChangedSettingRestartsTheDisplaysThatShowIt)
+{
+    using Change = std::function<void(kv::DeviceRecord&)>;
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<int> restarted;
+    } cases[] = {
+        {"measured quantity of display 3", [](kv::DeviceRecord& r) { r.measureType[3] = kv::kMeasureMean; }, {3}},
+        {"source of display 1", [](kv::DeviceRecord& r) { r.displayFunction[1] = 3; }, {1}},
+        {"relative on for display 2", [](kv::DeviceRecord& r) { r.relativeOn[2] = 1; }, {2}},
+        {"relative value of display 5", [](kv::DeviceRecord& r) { r.relativeValue[5] = 0.5; }, {5}},
+        {"UNITS/VOLT of display 6", [](kv::DeviceRecord& r) { r.unitsPerVolt[6] = 2; }, {6}},
+        {"impedance of display 4", [](kv::DeviceRecord& r) { r.referenceImpedance[4] = 50; }, {4}},
+        {"compare high of display 1", [](kv::DeviceRecord& r) { r.compareHigh[1] = 3; }, {1}},
+        {"compare low of display 2", [](kv::DeviceRecord& r) { r.compareLow[2] = -3; }, {2}},
+        // Channel 2 measures another quantity: its column, and display 1 only when its source reads channel 2.
+        {"input mode of channel 2", [](kv::DeviceRecord& r) { r.ch2InputMode = 3; }, {2, 4, 6}},
+        {"input mode under CH1 * CH2 on display 1",
+         [](kv::DeviceRecord& r) {
+             r.ch2InputMode = 3;
+             r.displayFunction[1] = 3;
+         },
+         {1, 2, 4, 6}},
+        // A unit only names the value; a range change is the refresh's own business and keeps the holds.
+        {"unit text of display 1", [](kv::DeviceRecord& r) { r.unitText[1].assign("A"); }, {}},
+        {"range of channel 1", [](kv::DeviceRecord& r) { r.range[1] = 5; }, {}},
+        {"nothing", [](kv::DeviceRecord&) {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Meter m;
+        kv::VoltMeasurementState& s = kv::voltMeasurements;
+        for (int n = 1; n <= 6; ++n) {
+            s.maxHold[n] = 5;
+            s.minHold[n] = -5;
+            s.lastDrawn[n] = 1.25;
+        }
+        const kv::DeviceRecord before = m.volt();
+        c.change(m.volt());
+        kv::restartChangedDisplays(before, m.volt());
+        for (int n = 1; n <= 6; ++n) {
+            const bool restarted = std::find(c.restarted.begin(), c.restarted.end(), n) != c.restarted.end();
+            EXPECT_EQ(s.maxHold[n], restarted ? -kv::kNeverDrawn : 5) << "display " << n;
+            EXPECT_EQ(s.minHold[n], restarted ? kv::kNeverDrawn : -5) << "display " << n;
+            EXPECT_EQ(s.lastDrawn[n], restarted ? kv::kNeverDrawn : 1.25) << "display " << n;
+        }
+    }
+}
+
+TEST(VoltDisplayRestart, NothingOfTheOldSettingStaysOnTheDisplay)
+{
+    struct Case {
+        const char* what;
+        int16_t source, type;                       // display 1 before the change
+        std::vector<std::pair<double, double>> old; // A, B of each refresh before the change
+        int16_t newSource, newType;
+        std::pair<double, double> reading;          // A, B of the refresh after it
+        std::string display1;
+    } cases[] = {
+        // The product equals the value the compare word was drawn for: only a whole redraw replaces the word.
+        {"a compare word gives way to CH1 * CH2 of the same value", 11, kv::kMeasureRms, {{1.5, 1}}, 3, kv::kMeasureRms,
+         {1.5, 1}, "1.5000"},
+        {"a MAX hold starts again for another quantity", kv::kSourceMax, kv::kMeasureRms, {{3, 0}}, kv::kSourceMax,
+         kv::kMeasureMean, {1, 0}, "1.0000"},
+        {"a MIN hold starts again for another quantity", kv::kSourceMin, kv::kMeasureRms, {{-2, 0}}, kv::kSourceMin,
+         kv::kMeasureMean, {1, 0}, "1.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Meter m;
+        kv::DeviceRecord& r = m.volt();
+        r.displayFunction[1] = c.source;
+        r.measureType[1] = c.type;
+        r.compareLow[1] = 1;
+        r.compareHigh[1] = 2;
+        kv::voltMeasurements.decimals = {4, 4, 4, 4, 4, 4, 4};
+        kv::voltMeasurements.threshold = {{0.00005, 0.00005, 0.00005, 0.00005, 0.00005, 0.00005}};
+        auto refresh = [](std::pair<double, double> reading) {
+            kv::voltMeasurements.value[1] = reading.first;
+            kv::voltMeasurements.value[2] = reading.second;
+            kv::computeSourceDisplay(1);
+        };
+        for (const auto& reading : c.old) refresh(reading);
+        const kv::DeviceRecord before = r;
+        r.displayFunction[1] = c.newSource;
+        r.measureType[1] = c.newType;
+        kv::restartChangedDisplays(before, r);
+        refresh(c.reading);
+        EXPECT_EQ(shown(1), c.display1);
+    }
 }
 
 // --- the seven-segment drawing ---
