@@ -33,15 +33,17 @@ bool analyseChannel(const std::function<int16_t(int)>& sample, int16_t windowTyp
     bitReversePermute(kTransformLength, *x);
     if (!fftInPlace(kTransformLength, *x, stopRequested)) return false;
     const double p = std::max(pass, 1);
+    // Transform element k + 1 holds bin k; the spectrum keeps bin k at index k, k × Δf, as the trace, the axis
+    // and the crosshair read it.
     for (int k = 1; k <= kShownBins; ++k) {
-        const double m = std::hypot((*x)[k].re, (*x)[k].im) / kMagnitudeScale;
+        const double m = std::hypot((*x)[k + 1].re, (*x)[k + 1].im) / kMagnitudeScale;
         const double v = std::min(m / p + accumulator[size_t(k)] * (p - 1) / p, kLargestAmplitude);
         if (maxMode && !(accumulator[size_t(k)] < v)) continue;
         accumulator[size_t(k)] = v;
         linear[size_t(k)] = int16_t(std::lround(4095 * v));
     }
-    // Bin 0 (DC, at index 1) is never shown, nor are the cells beyond the 500 bins.
-    for (int k : {0, 1, 501, 502}) linear[size_t(k)] = 0;
+    // Bin 0 (DC) is never shown, nor are the cells beyond the 500 bins.
+    for (int k : {0, 501, 502}) linear[size_t(k)] = 0;
     toDecibelScale(linear, decibel);
     return true;
 }

@@ -22,7 +22,7 @@ inline constexpr int kLastHoldStart = 6475;
 
 // The spectra of both channels; shown while the device is frozen.
 struct SpectrumState {
-    std::array<SpectrumArray, 2> linear{};  // linear spectra of channel 1 and 2 (index k: bin k − 1)
+    std::array<SpectrumArray, 2> linear{};  // linear spectra of channel 1 and 2 (index k: bin k, k × Δf; index 0: nothing)
     std::array<SpectrumArray, 2> decibel{}; // their decibel form
 };
 extern SpectrumState spectra;

@@ -56,7 +56,7 @@ TEST(Fft, BitReversalPutsEachElementAtItsMirroredIndex)
     }
 }
 
-// A sine of 2047/2048 of full scale on bin 100 shows at index 101. The rectangle gives one line of 4093
+// A sine of 2047/2048 of full scale on bin 100 shows at index 100, its frequency. The rectangle gives one line of 4093
 // (4095 x 2047/2048); the other windows keep about that height and spread the line over their main lobe
 // by their own shape.
 TEST(Fft, BinCentredSineGivesOneLineOfItsHeightUnderEachWindow)
@@ -78,18 +78,18 @@ TEST(Fft, BinCentredSineGivesOneLineOfItsHeightUnderEachWindow)
         SCOPED_TRACE(c.name);
         Analysis a;
         ASSERT_TRUE(a.run(tones({{1.0, 100}}), c.window));
-        const int line = a.linear[101];
+        const int line = a.linear[100];
         EXPECT_NEAR(line, 4093, 4093 * 0.01);
         if (c.window == kv::kWindowRectangle) {
             EXPECT_EQ(line, 4093);
-            EXPECT_EQ(a.decibel[101], 4095);
+            EXPECT_EQ(a.decibel[100], 4095);
         }
-        EXPECT_NEAR(a.linear[100], c.neighbour * line, 4093 * 0.01);
-        EXPECT_NEAR(a.linear[102], c.neighbour * line, 4093 * 0.01);
-        EXPECT_NEAR(a.linear[99], c.second * line, 4093 * 0.01);
-        EXPECT_NEAR(a.linear[103], c.second * line, 4093 * 0.01);
+        EXPECT_NEAR(a.linear[99], c.neighbour * line, 4093 * 0.01);
+        EXPECT_NEAR(a.linear[101], c.neighbour * line, 4093 * 0.01);
+        EXPECT_NEAR(a.linear[98], c.second * line, 4093 * 0.01);
+        EXPECT_NEAR(a.linear[102], c.second * line, 4093 * 0.01);
         // Far from the line only leakage of the window's side lobes remains.
-        EXPECT_LT(a.largestOutside(101 - c.lobe - 3, 101 + c.lobe + 3), 4093 * 0.03);
+        EXPECT_LT(a.largestOutside(100 - c.lobe - 3, 100 + c.lobe + 3), 4093 * 0.03);
     }
 }
 
@@ -102,10 +102,10 @@ TEST(Fft, DcIsRemovedTwoTonesKeepTheirHeightsAndTooLoudIsHeldAtFullScale)
 
     Analysis two;
     ASSERT_TRUE(two.run(tones({{0.5, 50}, {0.25, 200}}, 2100), kv::kWindowRectangle));
-    EXPECT_NEAR(two.linear[51], 2047, 2);
-    EXPECT_NEAR(two.linear[201], 1023, 2);
+    EXPECT_NEAR(two.linear[50], 2047, 2);
+    EXPECT_NEAR(two.linear[200], 1023, 2);
     for (int k = 0; k <= kv::kSpectrumLast; ++k) {
-        if (k != 51 && k != 201) {
+        if (k != 50 && k != 200) {
             EXPECT_LE(two.linear[size_t(k)], 2) << k;
         }
     }
@@ -113,12 +113,12 @@ TEST(Fft, DcIsRemovedTwoTonesKeepTheirHeightsAndTooLoudIsHeldAtFullScale)
     // A full-scale square's fundamental is 4/pi of full scale: held at 4095, which is 0 dB (4096).
     Analysis square;
     ASSERT_TRUE(square.run([](int i) { return int16_t(((i - 1) / 8) % 2 ? 0 : 4095); }, kv::kWindowRectangle));
-    EXPECT_EQ(square.linear[65], 4095);
-    EXPECT_EQ(square.decibel[65], 4096);
+    EXPECT_EQ(square.linear[64], 4095);
+    EXPECT_EQ(square.decibel[64], 4096);
 
-    // Cells outside the 500 bins and bin 0 stay 0 whatever the input.
+    // Cells outside the 500 bins and bin 0 (index 0) stay 0 whatever the input.
     for (const Analysis* a : {&dc, &two, &square})
-        for (int k : {0, 1, 501, 502}) EXPECT_EQ(a->linear[size_t(k)], 0) << k;
+        for (int k : {0, 501, 502}) EXPECT_EQ(a->linear[size_t(k)], 0) << k;
 }
 
 TEST(Fft, DecibelScaleOfLinearValues)
@@ -146,28 +146,28 @@ TEST(Fft, PassesOfACycleAverageAndMaxModeHoldsThePeak)
     for (double amp : amplitudes) {
         Analysis one;
         one.run(tones({{amp, 30}}), kv::kWindowRectangle);
-        single.push_back(one.linear[31]);
+        single.push_back(one.linear[30]);
     }
     Analysis cycle;
     for (int p = 1; p <= 3; ++p) cycle.run(tones({{amplitudes[p - 1], 30}}), kv::kWindowRectangle, p);
-    EXPECT_NEAR(cycle.linear[31], (single[0] + single[1] + single[2]) / 3.0, 1);
+    EXPECT_NEAR(cycle.linear[30], (single[0] + single[1] + single[2]) / 3.0, 1);
     // A new cycle starts from a cleared accumulator: pass 1 shows that pass alone.
     cycle.accumulator.fill(0);
     cycle.run(tones({{0.2, 30}}), kv::kWindowRectangle, 1);
-    EXPECT_EQ(cycle.linear[31], single[0]);
+    EXPECT_EQ(cycle.linear[30], single[0]);
 
     // Max mode with one pass a cycle: the largest line stays until a larger one comes.
     Analysis peak;
     peak.run(tones({{0.6, 30}}), kv::kWindowRectangle, 1, true);
     peak.run(tones({{0.2, 30}}), kv::kWindowRectangle, 1, true);
-    EXPECT_EQ(peak.linear[31], single[1]);
+    EXPECT_EQ(peak.linear[30], single[1]);
     peak.run(tones({{0.8, 30}}), kv::kWindowRectangle, 1, true);
-    EXPECT_NEAR(peak.linear[31], 4095 * 0.8 * 2047 / 2048, 2);
+    EXPECT_NEAR(peak.linear[30], 4095 * 0.8 * 2047 / 2048, 2);
     // Normal mode follows the latest pass down again.
     Analysis follow;
     follow.run(tones({{0.6, 30}}), kv::kWindowRectangle);
     follow.run(tones({{0.2, 30}}), kv::kWindowRectangle);
-    EXPECT_EQ(follow.linear[31], single[0]);
+    EXPECT_EQ(follow.linear[30], single[0]);
 }
 
 TEST(Fft, AStopBeforeTheFourthStageLeavesEverythingAsItWas)

@@ -79,11 +79,11 @@ TEST_F(SpectrumTest, HoldToFftAnalysesTheSamplesAfterTheChosenPointAndTakesTheHo
         EXPECT_TRUE(drewContaining("FFT-HOLD POINT"));
         EXPECT_TRUE(drew("CALCULATING SPECTRUM  FROM HOLD "));
         // Exactly the 1024 samples from the chosen point: one clean line per channel.
-        EXPECT_NEAR(kv::linearSpectrum(1)[65], 4093, 1);
-        EXPECT_LE(largestBesides(1, 65), 2);
-        EXPECT_NEAR(kv::linearSpectrum(2)[33], 4093, 1);
-        EXPECT_LE(largestBesides(2, 33), 2);
-        EXPECT_EQ(kv::decibelSpectrum(1)[65], 4095);
+        EXPECT_NEAR(kv::linearSpectrum(1)[64], 4093, 1);
+        EXPECT_LE(largestBesides(1, 64), 2);
+        EXPECT_NEAR(kv::linearSpectrum(2)[32], 4093, 1);
+        EXPECT_LE(largestBesides(2, 32), 2);
+        EXPECT_EQ(kv::decibelSpectrum(1)[64], 4095);
         EXPECT_EQ(r.frozen, 1);
     }
     EXPECT_EQ(r.spectrumFromHold, 1);
@@ -108,7 +108,7 @@ TEST_F(SpectrumTest, ARunningAnalysisRepeatsUntilEscWhichFreezesIt)
     // Once the first spectrum is there the user types a key, which is dropped, and then Esc.
     int typed = 0;
     pc.host.onPump = [&] {
-        if (kv::linearSpectrum(1)[41] == 0 || pc.machine.keyboard.pending() != 0 || typed == 2) return;
+        if (kv::linearSpectrum(1)[40] == 0 || pc.machine.keyboard.pending() != 0 || typed == 2) return;
         pc.machine.keyboard.push(typed++ == 0 ? pc::KeyStroke{'+', 0x4E} : pc::KeyStroke{27, 0x01});
     };
     clearLog();
@@ -117,8 +117,8 @@ TEST_F(SpectrumTest, ARunningAnalysisRepeatsUntilEscWhichFreezesIt)
     EXPECT_EQ(pc.machine.keyboard.pending(), 0u);
     EXPECT_TRUE(calls.empty()) << "no command ran";
     EXPECT_EQ(r.frozen, 1);
-    EXPECT_EQ(kv::linearSpectrum(1)[41], 4093);
-    EXPECT_EQ(kv::linearSpectrum(2)[41], 777);
+    EXPECT_EQ(kv::linearSpectrum(1)[40], 4093);
+    EXPECT_EQ(kv::linearSpectrum(2)[40], 777);
     EXPECT_TRUE(drew(" (Esc: Exit)"));
     EXPECT_EQ(kv::windowState.bytesHeld, 0u);
 }
@@ -138,8 +138,8 @@ TEST_F(SpectrumTest, EscBeforeTheFirstTransformLeavesTheSpectraAndFreezes)
     kv::runSpectrum(kv::kSpectrumFromHold);
     EXPECT_EQ(r.frozen, 1);
     for (int c = 1; c <= 2; ++c) {
-        EXPECT_EQ(kv::linearSpectrum(c)[41], 123);
-        EXPECT_EQ(kv::decibelSpectrum(c)[41], -5);
+        EXPECT_EQ(kv::linearSpectrum(c)[40], 123);
+        EXPECT_EQ(kv::decibelSpectrum(c)[40], -5);
     }
     EXPECT_EQ(kv::windowState.bytesHeld, 0u);
 }
@@ -164,8 +164,8 @@ TEST_F(SpectrumTest, TheChannelModeNamesTheChannelsAnalysed)
         kv::linearSpectrum(1).fill(7);
         kv::linearSpectrum(2).fill(7);
         kv::runSpectrum(kv::kSpectrumFromHold);
-        EXPECT_EQ(kv::linearSpectrum(1)[41], c.ch1 ? 4093 : 7);
-        EXPECT_EQ(kv::linearSpectrum(2)[41], c.ch2 ? 4093 : 7);
+        EXPECT_EQ(kv::linearSpectrum(1)[40], c.ch1 ? 4093 : 7);
+        EXPECT_EQ(kv::linearSpectrum(2)[40], c.ch2 ? 4093 : 7);
     }
 }
 

@@ -40,16 +40,19 @@ TEST(SpectrumProgram, TheGeneratorsSineShowsAsOneLineAt2000HzOfAboutOneVolt)
     const auto pixel = [&](int x, int y) { return frame->pixels[size_t(y * frame->width + x)]; };
     // The trace's colour is what an empty bin shows: one row above the bottom line.
     const uint32_t trace = pixel(kLeft + 5, kBottom - 1);
+    // Column c draws from bin c's value towards bin c + 1's, so the rise to a line reaches its top in the column
+    // before it: the line's own column is the last one that reaches the top.
     int peakColumn = -1, peakRow = kBottom;
     for (int c = 1; c < 500; ++c)
         for (int y = kTop + 1; y < kBottom; ++y)
-            if (pixel(kLeft + c, y) == trace && y < peakRow) {
+            if (pixel(kLeft + c, y) == trace && y <= peakRow) {
                 peakRow = y;
                 peakColumn = c;
             }
     const double hzPerColumn = 4882.8125 / 500;
     const double volts = 2.0 * (kBottom - peakRow) / (kBottom - kTop);
-    EXPECT_NEAR(peakColumn * hzPerColumn, 2000, 2 * hzPerColumn) << peakColumn;
+    // Each column is one bin: the line stands at its frequency, within half a bin.
+    EXPECT_NEAR(peakColumn * hzPerColumn, 2000, 0.5 * hzPerColumn) << peakColumn;
     // 2000 Hz lies a fifth of a bin off the nearest bin: the rectangle window shows 0.935 of the amplitude.
     EXPECT_NEAR(volts, 0.935, 0.03) << peakRow;
     // Nothing else stands out: every other column stays within a tenth of the line.

@@ -33,7 +33,8 @@ struct SpectrumModel : modeltest::ModelBench {
     }
 };
 
-// 5 kHz range: 10 kS/s, 9.765625 Hz a bin. 2001.95 Hz is bin 205 (index 206), 2998.05 Hz bin 307 (index 308).
+// 5 kHz range: 10 kS/s, 9.765625 Hz a bin. 2001.95 Hz is bin 205, 2998.05 Hz bin 307: the
+// spectrum keeps each bin at its own index.
 TEST_F(SpectrumModel, OneShotShowsEachChannelsLineAtItsFrequencyAndHeight)
 {
     kv::shared.currentDevice = 3;
@@ -53,13 +54,13 @@ TEST_F(SpectrumModel, OneShotShowsEachChannelsLineAtItsFrequencyAndHeight)
         SCOPED_TRACE(c.window);
         r.fftWindow = c.window;
         kv::runSpectrum(kv::kSpectrumMeasuring);
-        EXPECT_EQ(peakIndex(1), 206);
-        EXPECT_EQ(peakIndex(2), 308);
-        EXPECT_NEAR(kv::linearSpectrum(1)[206], 2048, c.tolerance) << "1 V on 2 V: half of full scale";
-        EXPECT_NEAR(kv::linearSpectrum(2)[308], 1024, c.tolerance) << "0.5 V on 2 V: a quarter";
+        EXPECT_EQ(peakIndex(1), 205);
+        EXPECT_EQ(peakIndex(2), 307);
+        EXPECT_NEAR(kv::linearSpectrum(1)[205], 2048, c.tolerance) << "1 V on 2 V: half of full scale";
+        EXPECT_NEAR(kv::linearSpectrum(2)[307], 1024, c.tolerance) << "0.5 V on 2 V: a quarter";
         // -6 dB and -12 dB above the scale's -40 dB zero.
-        EXPECT_NEAR(kv::decibelSpectrum(1)[206], (40 - 6.02) * 102.4, 30);
-        EXPECT_NEAR(kv::decibelSpectrum(2)[308], (40 - 12.04) * 102.4, 30);
+        EXPECT_NEAR(kv::decibelSpectrum(1)[205], (40 - 6.02) * 102.4, 30);
+        EXPECT_NEAR(kv::decibelSpectrum(2)[307], (40 - 12.04) * 102.4, 30);
         EXPECT_EQ(r.spectrumFromHold, 0);
     }
 }
@@ -79,16 +80,16 @@ TEST_F(SpectrumModel, EachRequestRunsOneAveragedCycleAndEachCallStartsItsMaximum
     r.averagesIndex = 3; // 5 passes
     model->setSource(0, sine(100 * 9.765625, 1.0));
     kv::runSpectrum(kv::kSpectrumMeasuring);
-    EXPECT_NEAR(kv::linearSpectrum(1)[101], 2048, 60);
+    EXPECT_NEAR(kv::linearSpectrum(1)[100], 2048, 60);
     r.spectrumMaxMode[1] = 1;
     kv::runSpectrum(kv::kSpectrumMeasuring);
-    const int16_t loud = kv::linearSpectrum(1)[101];
+    const int16_t loud = kv::linearSpectrum(1)[100];
     model->setSource(0, sine(100 * 9.765625, 0.25));
     kv::runSpectrum(kv::kSpectrumMeasuring);
-    EXPECT_NEAR(kv::linearSpectrum(1)[101], 512, 30) << "a new call starts its maximum from zero";
+    EXPECT_NEAR(kv::linearSpectrum(1)[100], 512, 30) << "a new call starts its maximum from zero";
     r.spectrumMaxMode[1] = 0;
     kv::runSpectrum(kv::kSpectrumMeasuring);
-    EXPECT_NEAR(kv::linearSpectrum(1)[101], 512, 30);
+    EXPECT_NEAR(kv::linearSpectrum(1)[100], 512, 30);
     EXPECT_NEAR(loud, 2048, 60);
 }
 
