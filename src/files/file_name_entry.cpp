@@ -152,12 +152,14 @@ FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view 
 
 bool fileExists(std::string_view path)
 {
-    const std::string p = cut(path, kPathLength);
-    if (p.empty()) return false;
+    // The whole path: the file a saver replaces is the name plus its extension, longer than an entry.
+    if (path.empty()) return false;
     uint16_t handle = 0;
-    if (pc::dos().open(p, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
+    if (pc::dos().open(path, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
+    uint16_t info = 0;
+    const bool device = pc::dos().getDeviceInfo(handle, info) == pc::kDosOk && (info & pc::kDevIsDevice) != 0;
     pc::dos().close(handle);
-    return true;
+    return !device;
 }
 
 bool checkDiskSpace(std::string_view path, uint32_t size)

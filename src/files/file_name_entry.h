@@ -48,7 +48,7 @@ bool createMissingDirectories(const std::string& rest, std::string& directory);
 // "Create directory (path) ? (Y/N)"; true when the user said yes and the directory was made.
 bool askCreateDirectory(std::string_view path);
 
-// The file can be opened (an empty path cannot).
+// The file can be opened (an empty path cannot, nor a device such as PRN).
 bool fileExists(std::string_view path);
 
 // path with "\" appended unless it already ends with one.
