@@ -62,7 +62,7 @@ void setProgramDirectory()
     Preferences& s = preferences;
     const std::string current = s.programDirectory.empty() ? currentDirectory() : s.programDirectory;
     bool cancelled = false;
-    const std::string entered = enterDirectory(current, cancelled);
+    const std::string entered = enterDirectory(current, cancelled, NameUse::read);
     if (cancelled || entered.empty()) return;
     const std::string directory = addBackslash(entered).substr(0, kProgramDirectoryLength);
 

@@ -67,7 +67,7 @@ std::array<uint8_t, kSettingsFileSize> settingsFileImage(const std::array<const 
 
 void saveSettings(std::string& settingsName)
 {
-    const FileNameEntry e = enterFileName(settingsName.empty() ? "KV520" : settingsName, kNameWithoutExtension, kSyntaxNoExtension);
+    const FileNameEntry e = enterFileName(settingsName.empty() ? "KV520" : settingsName, kNameWithoutExtension, kSyntaxNoExtension, NameUse::write);
     if (e.cancelled) return;
     const std::string name = (directoryPart(e.path) + withoutLeadingBlanks(namePart(e.path))).substr(0, kPathLength);
     if (namePart(name).empty()) return;
