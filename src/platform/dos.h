@@ -136,7 +136,7 @@ public:
     uint16_t setDeviceInfo(uint16_t handle, uint16_t info); // kDevRaw of a device; a file answers 1
     uint16_t erase(std::string_view path);
     // Moves a file within one drive (17 across drives); a directory is renamed within its parent only.
-    // An existing target fails with 5, as in DOS: to replace a file, erase it first.
+    // An existing target fails with 5, as in DOS: to replace a file, erase it first (or use replace).
     uint16_t rename(std::string_view from, std::string_view to);
     // Moves the file from onto to within one drive in one step (the host's rename): to, when it exists,
     // holds its old contents until it holds the new ones, never neither. It keeps the letter case of its

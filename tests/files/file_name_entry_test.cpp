@@ -269,6 +269,10 @@ TEST(FileHelpers, FileExistsBackslashAndDiskSpace)
     EXPECT_FALSE(kv::fileExists("C:\\DATA\\B.DAT"));
     EXPECT_FALSE(kv::fileExists(""));
     EXPECT_FALSE(kv::fileExists("C:\\DATA")) << "a directory is no file";
+    EXPECT_FALSE(kv::fileExists("C:\\DATA\\LPT1.SET")) << "nor a printer";
+    EXPECT_FALSE(kv::fileExists("PRN"));
+    s.writeHostFile("KV520/SETTINGS/PROJECTS/CUSTOMER/2024/MEASURE1.SET", "x");
+    EXPECT_TRUE(kv::fileExists("C:\\KV520\\SETTINGS\\PROJECTS\\CUSTOMER\\2024\\MEASURE1.SET")) << "the whole path, 54 characters";
     EXPECT_EQ(kv::addBackslash("C:\\DATA"), "C:\\DATA\\");
     EXPECT_EQ(kv::addBackslash("C:\\DATA\\"), "C:\\DATA\\");
     EXPECT_EQ(kv::addBackslash(""), "\\");

@@ -589,7 +589,7 @@ TEST_F(DosTest, RenameMovesWithinADrive)
     ASSERT_EQ(dos->rename("A\\X.DAT", "C:\\B\\Moved.dat"), pc::kDosOk);
     EXPECT_FALSE(fs::exists(c / "A" / "x.dat"));
     EXPECT_EQ(getHost(c / "B" / "MOVED.DAT"), "x");
-    // The way the program replaces a file: write a temporary one, erase the old, rename.
+    // The DOS way of replacing a file: write a temporary one, erase the old, rename.
     putHost(c / "B" / "NEW.TMP", "new");
     EXPECT_EQ(dos->rename("B\\NEW.TMP", "B\\MOVED.DAT"), pc::kDosAccessDenied);
     ASSERT_EQ(dos->erase("B\\MOVED.DAT"), pc::kDosOk);
