@@ -37,6 +37,7 @@ std::string shortName(const std::string& name)
     if (size_t star = extension.find('*'); star != std::string::npos) extension.resize(star + 1);
     return extension.empty() ? base : base + "." + extension;
 }
+
 std::string kindRefusal(int mode, int kind, const std::string& planned)
 {
     if (mode == kDirectoryOnly) return planned + " is not a directory";

@@ -313,6 +313,12 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     EXPECT_EQ(s.hostText("RO/KV520.EXE"), image);
     EXPECT_FALSE(s.hostExists("RO/KV520NEW.$$$"));
 
+    // The program's file must be there already: no directory is made for it.
+    s.drive(entry("C:\\NOPE\\") + esc, [] { kv::setProgramDirectory(); });
+    EXPECT_TRUE(s.drew("There is no directory C:\\NOPE"));
+    EXPECT_FALSE(s.hostExists("NOPE"));
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\NEW\\");
+
     // A file without the marker is not written.
     s.writeHostFile("BARE/KV520.EXE", std::string(2000, 'x'));
     s.drive(entry("C:\\BARE") + enter, [] { kv::setProgramDirectory(); });
