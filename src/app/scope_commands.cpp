@@ -388,7 +388,7 @@ void runAutoDiskWriting(bool fromCommandLine)
         autoDiskWritingLoop(hold);
     } else {
         const PathParts old = splitPath(hold.dataFileName.text());
-        const FileNameEntry entry = enterFileName(defaultDirectory(2) + old.name, 2, kAutoDiskSyntax);
+        const FileNameEntry entry = enterFileName(defaultDirectory(2) + old.name, 2, kAutoDiskSyntax, NameUse::write);
         PathParts p = splitPath(entry.path);
         p.directory = trimLeft(p.directory);
         p.name = trimLeft(p.name).substr(0, kAutoDiskBaseLength);

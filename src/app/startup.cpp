@@ -52,7 +52,7 @@ void exitProcedure()
 
     // A run that ended before the definition file was read has nothing to save; writing the built-in
     // values would overwrite the user's file.
-    if (startup.settingsLoaded) saveStartupSettings();
+    const std::string definitionNotSaved = startup.settingsLoaded ? saveStartupSettings() : std::string();
 
     if (startup.vectorsHooked) {
         pc::setVector(kPrintScreenVector, startup.savedPrintScreenVector);
@@ -74,6 +74,8 @@ void exitProcedure()
     case 3: text.writeLine(": Error in graphic device driver."); break;
     default: break;
     }
+    // The user's preferences of this run are lost: the reason tells what to put right before the next one.
+    if (!definitionNotSaved.empty()) text.writeLine("KV520.DEF could not be written: " + definitionNotSaved);
 
     freeProgramMemory();
 

@@ -11,10 +11,10 @@ namespace kv {
 
 namespace {
 // Until the browsers land, the file is named in the file-name entry, starting from the mask's directory;
-// a name typed without extension takes the mask's.
+// a name typed without extension takes the mask's. A browser chooses a file to read: no directory is made.
 FileChoice typedChoice(std::string_view directory, std::string_view mask)
 {
-    const FileNameEntry e = enterFileName(directory, kNameWithOrWithoutExtension, kSyntaxFileName);
+    const FileNameEntry e = enterFileName(directory, kNameWithOrWithoutExtension, kSyntaxFileName, NameUse::read);
     if (e.cancelled || e.path.empty()) return {};
     std::string path = e.path;
     const size_t dot = mask.rfind('.');

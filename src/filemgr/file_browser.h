@@ -6,6 +6,8 @@
 
 namespace kv {
 
+// Both choose a file to read: a path typed in them never brings a directory into being.
+
 // What a browser returns: the full path of the file accepted, or cancelled.
 struct FileChoice {
     std::string path;

@@ -198,12 +198,14 @@ std::string definitionFileText()
     return text;
 }
 
-void saveStartupSettings()
+std::string saveStartupSettings()
 {
     if (!graphicsState.colourAvailable) graphicsState.colourTable = kMonochromeColourTable;
     const std::string text = definitionFileText();
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    settingsFiles.lastIoResult = replaceFile(preferences.programDirectory + std::string(kDefinitionFile), bytes);
+    const FileReplacement written = replaceFile(preferences.programDirectory + std::string(kDefinitionFile), bytes);
+    settingsFiles.lastIoResult = written.result;
+    return written.reason;
 }
 
 std::string defaultDirectory(int which)

@@ -15,6 +15,33 @@ constexpr uint16_t kChunk = 32768;
 
 bool namesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
 
+std::string upperCase(std::string text)
+{
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string shownDirectory(const std::string& directory) { return directory.empty() ? "the current directory" : directory; }
+
+// What stands in the way when the finished scratch file could not take the file's place.
+std::string whyNotReplaced(std::string_view path, uint16_t result)
+{
+    const std::string name = namePart(path);
+    uint8_t attributes = 0;
+    switch (pc::dos().getAttributes(path, attributes)) {
+    case pc::kDosOk:
+        if (attributes & pc::kAttrDirectory) return name + " is a directory";
+        if (attributes & pc::kAttrReadOnly) return name + " is read-only";
+        break;
+    case pc::kDosFileNotFound:
+        // DOS does not show it, yet the name is taken: a link or a special file, which is never written through.
+        if (result == pc::kDosAccessDenied) return name + " is a link or a special file";
+        break;
+    default: break;
+    }
+    return "DOS error " + std::to_string(result);
+}
+
 std::string directoryOf(char drive)
 {
     std::string path;
@@ -109,13 +136,20 @@ std::string namePart(std::string_view path)
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes)
+FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> bytes, const pc::DosFileTime* keepStamp)
 {
     pc::Dos& dos = pc::dos();
-    const std::string scratch = directoryPart(path) + std::string(kScratchName);
+    const std::string name = namePart(path);
+    // A name that can never be a file is refused before anything is written.
+    if (pc::isDeviceName(name)) return {pc::kDosAccessDenied, upperCase(name.substr(0, name.find_first_of(".:"))) + " is a device, not a file"};
+    if (!pc::isValidName(name)) return {pc::kDosPathNotFound, "\"" + name + "\" is not a valid DOS file name"};
+
+    const std::string directory = directoryPart(path);
+    const std::string scratch = directory + std::string(kScratchName);
     uint16_t handle = 0;
     uint16_t result = dos.create(scratch, 0, handle);
-    if (result != pc::kDosOk) return result;
+    if (result == pc::kDosPathNotFound) return {result, "the directory " + shownDirectory(directory) + " does not exist"};
+    if (result != pc::kDosOk) return {result, "no new file can be made in " + shownDirectory(directory)};
     size_t at = 0;
     while (result == pc::kDosOk && at < bytes.size()) {
         uint16_t done = 0;
@@ -124,18 +158,15 @@ uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes)
         if (result == pc::kDosOk && done != want) result = pc::kDosWriteFault; // the disk is full
         at += done;
     }
+    if (result == pc::kDosOk && keepStamp) result = dos.setFileTime(handle, *keepStamp);
     const uint16_t closed = dos.close(handle);
     if (result == pc::kDosOk) result = closed;
-    if (result == pc::kDosOk) {
-        const uint16_t erased = dos.erase(path);
-        if (erased != pc::kDosOk && erased != pc::kDosFileNotFound) result = erased;
-    }
-    if (result != pc::kDosOk) {
-        dos.erase(scratch); // the old file is untouched
-        return result;
-    }
-    // Should the rename fail now, the new contents stay in the scratch file rather than being thrown away.
-    return dos.rename(scratch, path);
+    const bool written = result == pc::kDosOk;
+    if (written) result = dos.replace(scratch, path);
+    if (result == pc::kDosOk) return {};
+    dos.erase(scratch);
+    if (!written) return {result, result == pc::kDosWriteFault ? "the disk is full" : "DOS error " + std::to_string(result)};
+    return {result, whyNotReplaced(path, result)};
 }
 
 std::string withoutExtension(std::string_view path)

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace pc {
+struct DosFileTime;
+}
+
 namespace kv {
 
 // The current drive and its directory as "C:\KV520" (the root as "C:\").
@@ -38,10 +42,17 @@ private:
 // gives kDosAccessDenied and nothing read.
 uint16_t readWholeFile(std::string_view path, uint32_t maxBytes, std::vector<uint8_t>& bytes);
 
+struct FileReplacement {
+    uint16_t result = 0; // the DOS result, 0 when the file holds the new bytes
+    std::string reason;  // why it does not, in a few words for the user ("CON is a device, not a file")
+};
+
 // Writes bytes as the file path so that a failure never destroys the previous good file: the bytes go to
-// a scratch file in the same directory, which then replaces the old file. Returns the DOS result (0 when
-// the file holds the new bytes).
-uint16_t replaceFile(std::string_view path, std::span<const uint8_t> bytes);
+// a scratch file in the same directory, which then takes the old file's place in one step. Whatever
+// fails, the scratch file is gone afterwards and the old file is as it was. A device, a name DOS cannot
+// store, a directory, a read-only file or a host entry DOS does not show (a link) is not replaced.
+// keepStamp, when given, becomes the new file's date and time.
+FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> bytes, const pc::DosFileTime* keepStamp = nullptr);
 
 // The directory part of a path, with its closing "\" (or the drive's "X:"), and the name part after it.
 std::string directoryPart(std::string_view path);

@@ -37,6 +37,29 @@ std::string shortName(const std::string& name)
     if (size_t star = extension.find('*'); star != std::string::npos) extension.resize(star + 1);
     return extension.empty() ? base : base + "." + extension;
 }
+
+std::string kindRefusal(int mode, int kind, const std::string& planned)
+{
+    if (mode == kDirectoryOnly) return planned + " is not a directory";
+    switch (kind) {
+    case kDirectoryOnly: return planned + " is a directory: a file name is missing";
+    case kNameMaskOrDirectory: return "* and ? stand for many files: name one file";
+    case kNameWithOrWithoutExtension: return "A name without extension, please: the program adds it";
+    default: return "This name does not fit here";
+    }
+}
+
+std::string missingRefusal(const std::string& reached, const std::string& missing)
+{
+    const std::string first = missing.substr(0, missing.find('\\'));
+    if (first.size() == 2 && first[1] == ':') return "There is no drive " + first;
+    return "There is no directory " + addBackslash(reached) + first;
+}
+
+std::string lengthRefusal(size_t length)
+{
+    return "The full path would be " + std::to_string(length) + " characters long, " + std::to_string(kPathLength) + " at most";
+}
 } // namespace
 
 std::string addBackslash(std::string_view path)
@@ -92,27 +115,43 @@ bool createMissingDirectories(const std::string& rest, std::string& directory)
     return true;
 }
 
-bool checkFileName(std::string& path, int mode)
+NameCheck checkFileName(std::string& path, int mode, NameUse use)
 {
     DirectoryKeeper keeper;
-    int kind = kDirectoryOnly;
     std::string rest = path;
     const std::string reached = splitExistingPath(rest);
-    std::string directory;
-    if (!keeper.change(reached) || !createMissingDirectories(rest, directory)) return false;
     const size_t slash = rest.rfind('\\');
+    const std::string missing = slash == std::string::npos ? std::string() : rest.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    int kind = kDirectoryOnly;
     if (!name.empty()) {
         kind = kNameMaskOrDirectory;
         name = shortName(name);
         if (name.find_first_of("*?") == std::string::npos)
             kind = name.find('.') != std::string::npos ? kNameWithOrWithoutExtension : kNameWithoutExtension;
     }
+    // The full path as it will be once the missing directories exist, known before any is made.
+    std::string planned = addBackslash(reached);
+    for (size_t from = 0, to = missing.find('\\'); to != std::string::npos; from = to + 1, to = missing.find('\\', from))
+        planned += shortName(missing.substr(from, to - from)) + "\\";
+    planned += name;
+
+    const bool fits = mode == kNameMaskOrDirectory || mode == kind || (kind == kNameWithoutExtension && mode == kNameWithOrWithoutExtension);
+    if (!fits) {
+        path = planned;
+        return {false, kindRefusal(mode, kind, planned)};
+    }
+    if (!missing.empty() && use == NameUse::read) return {false, missingRefusal(reached, missing)};
+    if (planned.size() > kPathLength) return {false, lengthRefusal(planned.size())};
+    std::string directory;
+    if (!keeper.change(reached) || !createMissingDirectories(rest, directory))
+        return {false, "The directory " + planned.substr(0, planned.size() - name.size()) + " was not created"};
     path = addBackslash(directory) + name;
-    return mode == kNameMaskOrDirectory || mode == kind || (kind == kNameWithoutExtension && mode == kNameWithOrWithoutExtension);
+    if (path.size() > kPathLength) return {false, lengthRefusal(path.size())};
+    return {true, {}};
 }
 
-FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view syntaxLine)
+FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view syntaxLine, NameUse use)
 {
     const std::string start = cut(preset, kPathLength);
     const std::string syntax = cut(syntaxLine, kPathLength);
@@ -129,8 +168,9 @@ FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view 
 
     FileNameEntry result;
     const FieldPlace first = fieldPlace(w, 1);
+    std::string offered = start;
     for (;;) {
-        const EditResult e = editLine(first.x, first.y + 3 * kLineHeight, int(kPathLength), start, kHelpGetName);
+        const EditResult e = editLine(first.x, first.y + 3 * kLineHeight, int(kPathLength), offered, kHelpGetName);
         if (e.cancelled) {
             result = {withoutLeadingBlanks(start), true};
             break;
@@ -140,10 +180,15 @@ FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view 
             result = {};
             break;
         }
-        if (checkFileName(text, mode)) {
-            result = {cut(text, kPathLength), false};
+        const NameCheck check = checkFileName(text, mode, use);
+        if (check.accepted) {
+            result = {text, false};
             break;
         }
+        // Going back to the preset would have the next Enter name another file than the one typed: the
+        // text stays for correcting, and the line above it says what is wrong.
+        offered = e.text;
+        writeField(w, 1, kJustifyLeft, check.refusal);
     }
     closeWindow(w);
     discardInput();
@@ -152,12 +197,14 @@ FileNameEntry enterFileName(std::string_view preset, int mode, std::string_view 
 
 bool fileExists(std::string_view path)
 {
-    const std::string p = cut(path, kPathLength);
-    if (p.empty()) return false;
+    // The whole path: the file a saver replaces is the name plus its extension, longer than an entry.
+    if (path.empty()) return false;
     uint16_t handle = 0;
-    if (pc::dos().open(p, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
+    if (pc::dos().open(path, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
+    uint16_t info = 0;
+    const bool device = pc::dos().getDeviceInfo(handle, info) == pc::kDosOk && (info & pc::kDevIsDevice) != 0;
     pc::dos().close(handle);
-    return true;
+    return !device;
 }
 
 bool checkDiskSpace(std::string_view path, uint32_t size)
@@ -173,9 +220,9 @@ bool checkDiskSpace(std::string_view path, uint32_t size)
     return false;
 }
 
-std::string enterDirectory(std::string_view current, bool& cancelled)
+std::string enterDirectory(std::string_view current, bool& cancelled, NameUse use)
 {
-    const FileNameEntry e = enterFileName(cut(current, kPathLength), kDirectoryOnly, kSyntaxPath);
+    const FileNameEntry e = enterFileName(cut(current, kPathLength), kDirectoryOnly, kSyntaxPath, use);
     cancelled = e.cancelled;
     discardInput();
     if (e.cancelled || e.path.empty()) return std::string(current);

@@ -1,5 +1,5 @@
 // The program directory kept in the program's own file, KV520.EXE, behind a marker: read at start-up and
-// rewritten in place when the user moves the program.
+// rewritten when the user moves the program.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -62,47 +62,40 @@ void setProgramDirectory()
     Preferences& s = preferences;
     const std::string current = s.programDirectory.empty() ? currentDirectory() : s.programDirectory;
     bool cancelled = false;
-    const std::string entered = enterDirectory(current, cancelled);
+    const std::string entered = enterDirectory(current, cancelled, NameUse::read);
     if (cancelled || entered.empty()) return;
     const std::string directory = addBackslash(entered).substr(0, kProgramDirectoryLength);
 
+    const std::string path = directory + std::string(kProgramFileName);
     pc::Dos& dos = pc::dos();
     uint16_t handle = 0;
-    settingsFiles.lastIoResult = dos.open(directory + std::string(kProgramFileName), pc::DosOpenMode::readWrite, handle);
+    settingsFiles.lastIoResult = dos.open(path, pc::DosOpenMode::read, handle);
     if (settingsFiles.lastIoResult != pc::kDosOk) {
         messageBox(kDialogAt30x30, "KV520.EXE is not in directory " + directory);
         return;
     }
     pc::DosFileTime stamp{};
-    dos.getFileTime(handle, stamp);
+    const bool stamped = dos.getFileTime(handle, stamp) == pc::kDosOk;
+    dos.close(handle);
     std::vector<uint8_t> bytes;
-    uint32_t size = 0;
-    bool ok = dos.fileSize(handle, size) == pc::kDosOk && size <= kLongestProgramFile;
-    if (ok) {
-        bytes.resize(size);
-        for (uint32_t at = 0; ok && at < size;) {
-            uint16_t done = 0;
-            ok = dos.read(handle, bytes.data() + at, uint16_t(std::min<uint32_t>(32768, size - at)), done) == pc::kDosOk && done > 0;
-            at += done;
-        }
-    }
-    const int64_t marker = ok ? findProgramMarker(bytes) : -1;
+    settingsFiles.lastIoResult = readWholeFile(path, kLongestProgramFile, bytes);
+    const int64_t marker = settingsFiles.lastIoResult == pc::kDosOk ? findProgramMarker(bytes) : -1;
     if (marker < 0) {
         // Writing anywhere else would damage the program.
-        dos.close(handle);
         messageBox(kDialogAt30x30, "KV520.EXE holds no place for the directory");
         return;
     }
-    std::vector<uint8_t> slot(1 + directory.size());
-    slot[0] = uint8_t(directory.size());
-    std::memcpy(slot.data() + 1, directory.data(), directory.size());
-    uint32_t position = 0;
-    uint16_t done = 0;
-    settingsFiles.lastIoResult = dos.seek(handle, int32_t(marker + int64_t(kProgramMarker.size())), pc::DosSeekFrom::start, position);
-    if (settingsFiles.lastIoResult == pc::kDosOk) settingsFiles.lastIoResult = dos.write(handle, slot.data(), uint16_t(slot.size()), done);
-    dos.setFileTime(handle, stamp);
-    dos.close(handle);
-    if (settingsFiles.lastIoResult == pc::kDosOk && done == slot.size()) s.programDirectory = directory;
+    const size_t slot = size_t(marker) + kProgramMarker.size();
+    bytes[slot] = uint8_t(directory.size());
+    std::copy(directory.begin(), directory.end(), bytes.begin() + std::ptrdiff_t(slot + 1));
+    // The program file is rewritten whole, so that a failure half way cannot leave it damaged.
+    const FileReplacement written = replaceFile(path, bytes, stamped ? &stamp : nullptr);
+    settingsFiles.lastIoResult = written.result;
+    if (written.result != pc::kDosOk) {
+        messageBox(kDialogAt30x30, "KV520.EXE can not be written", written.reason);
+        return;
+    }
+    s.programDirectory = directory;
 }
 
 } // namespace kv

@@ -67,7 +67,7 @@ std::array<uint8_t, kSettingsFileSize> settingsFileImage(const std::array<const 
 
 void saveSettings(std::string& settingsName)
 {
-    const FileNameEntry e = enterFileName(settingsName.empty() ? "KV520" : settingsName, kNameWithoutExtension, kSyntaxNoExtension);
+    const FileNameEntry e = enterFileName(settingsName.empty() ? "KV520" : settingsName, kNameWithoutExtension, kSyntaxNoExtension, NameUse::write);
     if (e.cancelled) return;
     const std::string name = (directoryPart(e.path) + withoutLeadingBlanks(namePart(e.path))).substr(0, kPathLength);
     if (namePart(name).empty()) return;
@@ -88,8 +88,9 @@ void saveSettings(std::string& settingsName)
         records[i] = &r;
     }
     const auto image = settingsFileImage(records, shared.currentDevice);
-    settingsFiles.lastIoResult = replaceFile(file, image);
-    if (settingsFiles.lastIoResult != pc::kDosOk) messageBox(kDialogAt30x30, kNotSaved);
+    const FileReplacement written = replaceFile(file, image);
+    settingsFiles.lastIoResult = written.result;
+    if (written.result != pc::kDosOk) messageBox(kDialogAt30x30, kNotSaved, written.reason);
 }
 
 bool loadSettingsFile(std::string_view path)
@@ -140,7 +141,7 @@ bool writeDeviceSettings(std::string_view name)
     // The room is checked before the old file is touched, so a full disk keeps the previous companion.
     if (!checkDiskSpace(file, kRecordSize)) return false;
     const RecordImage image = writeRecordImage(copy);
-    settingsFiles.lastIoResult = replaceFile(file, image);
+    settingsFiles.lastIoResult = replaceFile(file, image).result;
     return settingsFiles.lastIoResult == pc::kDosOk;
 }
 

@@ -36,7 +36,8 @@ extern SettingsFilesState settingsFiles;
 // cannot be opened). Sets the preferences, the popup positions, the colours and the palette.
 void loadStartupSettings();
 // Exit: rewrites KV520.DEF in the program directory, line by line as loadStartupSettings reads it.
-void saveStartupSettings();
+// Returns why it could not be written ("KV520.DEF is a directory"), empty when it was.
+std::string saveStartupSettings();
 // The definition file's text as saveStartupSettings writes it, and the reading of such a text; for the
 // two above and their tests.
 std::string definitionFileText();

@@ -765,6 +765,37 @@ uint16_t Dos::rename(std::string_view from, std::string_view to)
     return ::rename(a.c_str(), b.c_str()) == 0 ? kDosOk : kDosAccessDenied;
 }
 
+uint16_t Dos::replace(std::string_view from, std::string_view to)
+{
+    DosLocation src, dst;
+    if (uint16_t r = impl_->resolve(from, false, src)) return r;
+    if (uint16_t r = impl_->resolve(to, false, dst)) return r;
+    if (src.drive != dst.drive) return kDosNotSameDevice;
+    if (deviceOf(src.last) != DeviceName::none) return kDosAccessDenied;
+    std::string host;
+    bool isDir = false;
+    if (uint16_t r = impl_->existing(src, host, isDir)) return r;
+    if (isDir) return kDosAccessDenied;
+    if (deviceOf(dst.last) != DeviceName::none) return kDosAccessDenied;
+    std::string n;
+    if (!storedName(dst.last, false, n)) return kDosPathNotFound;
+    std::string other;
+    bool otherIsDir = false;
+    fs::path target = dst.hostDir / n;
+    switch (findEntry(dst.hostDir, n, other, otherIsDir)) {
+    case Found::hidden: return kDosAccessDenied; // a link is replaced by nothing DOS writes, nor followed
+    case Found::visible: {
+        struct stat st {};
+        if (otherIsDir || !statNoFollow(dst.hostDir / other, st) || hostReadOnly(st)) return kDosAccessDenied;
+        target = dst.hostDir / other;
+        break;
+    }
+    case Found::none: break;
+    }
+    // rename(2) never follows a link at the target, should one have appeared since the look above.
+    return ::rename((src.hostDir / host).c_str(), target.c_str()) == 0 ? kDosOk : kDosAccessDenied;
+}
+
 uint16_t Dos::getAttributes(std::string_view path, uint8_t& attributes)
 {
     attributes = 0;
@@ -971,6 +1002,14 @@ std::string Dos::paramStr(int index) const
     if (index == 0) return impl_->programPath;
     if (index < 0 || index > paramCount()) return {};
     return impl_->parameters[size_t(index - 1)];
+}
+
+bool isDeviceName(std::string_view component) { return deviceOf(component) != DeviceName::none; }
+
+bool isValidName(std::string_view component)
+{
+    std::string n;
+    return !isDeviceName(component) && storedName(component, false, n);
 }
 
 Dos& dos()

@@ -136,8 +136,14 @@ public:
     uint16_t setDeviceInfo(uint16_t handle, uint16_t info); // kDevRaw of a device; a file answers 1
     uint16_t erase(std::string_view path);
     // Moves a file within one drive (17 across drives); a directory is renamed within its parent only.
-    // An existing target fails with 5, as in DOS: to replace a file, erase it first.
+    // An existing target fails with 5, as in DOS: to replace a file, erase it first (or use replace).
     uint16_t rename(std::string_view from, std::string_view to);
+    // Moves the file from onto to within one drive in one step (the host's rename): to, when it exists,
+    // holds its old contents until it holds the new ones, never neither. It keeps the letter case of its
+    // host name. to may not be a directory, a read-only file, a device or a host-only entry (5); from must
+    // be a file (2 when missing, 5 for a directory); 17 across drives. Not a DOS function: the program's
+    // safe rewrites need it where DOS would erase the old file first.
+    uint16_t replace(std::string_view from, std::string_view to);
     // Read-only follows the host's write permission; hidden, system and archive are not kept.
     uint16_t getAttributes(std::string_view path, uint8_t& attributes);
     uint16_t setAttributes(std::string_view path, uint8_t attributes);
@@ -175,6 +181,12 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// DOS's rules for one component of a path, for callers that explain a refused name: a device name (PRN,
+// LPT1..3, CON, AUX, NUL, COM1..4, CLOCK$; any extension, with or without ":"), and a name DOS can store
+// as a file or directory (no device, a name part, at most one dot, none of the characters DOS refuses).
+bool isDeviceName(std::string_view component);
+bool isValidName(std::string_view component);
 
 // The installed machine's DOS, for the program: like every service it first delivers due timer ticks
 // and honours a close request.

@@ -264,6 +264,18 @@ void messageBox(const WindowPosition& at, std::string_view text)
     closeWindow(w);
 }
 
+void messageBox(const WindowPosition& at, std::string_view text, std::string_view detail)
+{
+    text = text.substr(0, std::min(text.size(), kMessageLength));
+    detail = detail.substr(0, std::min(detail.size(), kMessageLength));
+    Window w;
+    openMessageWindow(w, at, 4, int(std::max(text.size(), detail.size())));
+    writeField(w, 2, kJustifyLeft, text);
+    writeField(w, 3, kJustifyLeft, detail);
+    waitKey();
+    closeWindow(w);
+}
+
 bool askYesNo(const WindowPosition& at, std::string_view text)
 {
     text = text.substr(0, std::min(text.size(), kMessageLength));

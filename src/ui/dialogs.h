@@ -26,6 +26,8 @@ inline constexpr std::string_view kHelpGetText = "{GET_TEXT},";
 
 // A message of up to 70 characters in a box at `at`, until a key or button.
 void messageBox(const WindowPosition& at, std::string_view text);
+// The same with a second line below the message, such as the reason a file was refused; each is cut to 70.
+void messageBox(const WindowPosition& at, std::string_view text, std::string_view detail);
 // The question in a box at `at` with a "YES" / "NO" popup near its lower right corner. True only for YES;
 // Esc counts as no. Pending input is thrown away afterwards.
 bool askYesNo(const WindowPosition& at, std::string_view text);

@@ -499,15 +499,29 @@ TEST(AutoDiskWriting, TheBaseNameEntry)
 
 TEST(AutoDiskWriting, AsksBeforeOverwritingTheFirstFile)
 {
-    for (bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
-        AutoDisk s;
-        s.escapeAt = 1;
-        s.createFile("MEASU0.DAT");
-        s.drive(entry("MEASURE") + (yes ? enter : esc), [] { kv::runAutoDiskWriting(false); });
-        EXPECT_TRUE(s.drew(" Overwrite file C:\\MEASU0.DAT ? (Y/N)"));
-        EXPECT_EQ(s.written(), yes ? std::vector<std::string>{"writeDataFile C:\\MEASU0"} : std::vector<std::string>{});
-    }
+    // The second base name is 49 characters long: its first file has 55, and the question must look for
+    // that file rather than for its first 50 characters.
+    struct Place {
+        const char* host;  // the directory on drive C:
+        const char* typed; // the name entered
+        const char* base;  // the base the files are numbered from
+    } places[] = {
+        {"", "MEASURE", "C:\\MEASU"},
+        {"AUTODISK/MEASURES/PROJECT1/CUSTOMER/Y202", "C:\\AUTODISK\\MEASURES\\PROJECT1\\CUSTOMER\\Y202\\MEASU",
+         "C:\\AUTODISK\\MEASURES\\PROJECT1\\CUSTOMER\\Y202\\MEASU"},
+    };
+    for (const Place& p : places)
+        for (bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(p.base) + (yes ? " yes" : " no"));
+            AutoDisk s;
+            s.escapeAt = 1;
+            std::filesystem::create_directories(s.driveC / p.host);
+            s.createFile(std::string(p.host) + (*p.host ? "/" : "") + "MEASU0.DAT");
+            s.drive(entry(p.typed) + (yes ? enter : esc), [] { kv::runAutoDiskWriting(false); });
+            // A question longer than a box holds loses its end.
+            EXPECT_TRUE(s.drew((" Overwrite file " + std::string(p.base) + "0.DAT ? (Y/N)").substr(0, 70)));
+            EXPECT_EQ(s.written(), yes ? std::vector<std::string>{"writeDataFile " + std::string(p.base) + "0"} : std::vector<std::string>{});
+        }
 }
 
 TEST(ChooseDigitThickness, BlanksWithTheOldStrokeBeforeTheNewOneIsSet)

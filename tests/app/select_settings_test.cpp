@@ -27,4 +27,15 @@ TEST(SettingsFile, SelectSettingsLoadsTheTypedFileAndQuitSetEndsTheProgram)
     EXPECT_EQ(s.ended, 1) << "QUIT.SET ends the program with exit code 1";
 }
 
+TEST(SettingsFile, SelectSettingsIsAReadAndCreatesNoDirectory)
+{
+    FilesScreen s;
+    bool selected = true;
+    s.drive(entry("C:\\NEW\\S1") + esc, [&] { selected = kv::selectSettings(); });
+    EXPECT_FALSE(selected);
+    EXPECT_FALSE(s.drew("Create directory (C:\\NEW) ? (Y/N)"));
+    EXPECT_TRUE(s.drew("There is no directory C:\\NEW"));
+    EXPECT_FALSE(s.hostExists("NEW"));
+}
+
 } // namespace

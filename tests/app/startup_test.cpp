@@ -351,6 +351,44 @@ TEST_F(StartupTest, ExitMessageIsPrintedAfterGraphicsIsLeft)
     }
 }
 
+TEST_F(StartupTest, ADefinitionFileThatCannotBeWrittenIsNamedAtExitWithTheReason)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make; // puts the entry at the definition file's place
+        std::string line;
+    } cases[] = {
+        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "KV520.DEF could not be written: KV520.DEF is a directory"},
+        {"a link", [](const std::filesystem::path& p) { std::filesystem::create_symlink("MINE.DEF", p); },
+         "KV520.DEF could not be written: KV520.DEF is a link or a special file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::resetProgramState();
+        SetUp();
+        calls.clear();
+        polls = 0;
+        inMainLoop = false;
+        const std::filesystem::path programDirectory = pc.driveC / "KV520";
+        std::filesystem::remove_all(programDirectory / "KV520.DEF");
+        { std::FILE* f = std::fopen((programDirectory / "MINE.DEF").c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("mine", f); std::fclose(f); }
+        c.make(programDirectory / "KV520.DEF");
+        const size_t before = pc.machine.text.lines().size();
+        run();
+        const std::vector<std::string> lines(pc.machine.text.lines().begin() + long(before), pc.machine.text.lines().end());
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        EXPECT_FALSE(std::filesystem::exists(programDirectory / "KV520NEW.$$$")) << "no scratch file is left";
+        std::FILE* f = std::fopen((programDirectory / "MINE.DEF").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char kept[16] = {};
+        const size_t n = std::fread(kept, 1, sizeof kept, f);
+        std::fclose(f);
+        EXPECT_EQ(std::string(kept, n), "mine") << "the file a link names is not written through";
+        std::filesystem::remove_all(programDirectory / "KV520.DEF");
+    }
+}
+
 TEST_F(StartupTest, GraphicsFailureEndsWithItsMessageAndKeepsTheDefinitionFile)
 {
     pc::installVideo(pc.machine, pc::Adapter::none);

@@ -228,6 +228,45 @@ TEST(DefinitionFile, ExitWritesItInTheProgramDirectoryAndStartUpReadsIt)
     EXPECT_EQ(kv::defaultDirectory(5), "C:\\DIR5\\");
 }
 
+TEST(DefinitionFile, ADirectoryOrALinkInItsPlaceIsLeftAsItIsAndTheReasonReturned)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FilesScreen&)> make;
+        std::string reason;
+    } cases[] = {
+        {"a directory", [](FilesScreen& s) { s.makeDirectory("KV520/KV520.DEF"); }, "KV520.DEF is a directory"},
+        {"a link", [](FilesScreen& s) { std::filesystem::create_symlink("MINE.DEF", s.driveC / "KV520/KV520.DEF"); },
+         "KV520.DEF is a link or a special file"},
+        {"a read-only file", [](FilesScreen& s) {
+             s.writeHostFile("KV520/KV520.DEF", "mine");
+             std::filesystem::permissions(s.driveC / "KV520/KV520.DEF", std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+         },
+         "KV520.DEF is read-only"},
+        {"a missing directory", [](FilesScreen& s) { std::filesystem::remove(s.driveC / "KV520/MINE.DEF"); },
+         "the directory C:\\KV520\\GONE\\ does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilesScreen s;
+        s.writeHostFile("KV520/MINE.DEF", "mine");
+        c.make(s);
+        kv::preferences.programDirectory = c.reason.find("GONE") == std::string::npos ? "C:\\KV520\\" : "C:\\KV520\\GONE\\";
+        EXPECT_EQ(kv::saveStartupSettings(), c.reason);
+        EXPECT_NE(kv::settingsFiles.lastIoResult, pc::kDosOk);
+        EXPECT_FALSE(s.hostExists("KV520/KV520NEW.$$$")) << "no scratch file is left";
+        if (s.hostExists("KV520/MINE.DEF")) {
+            EXPECT_EQ(s.hostText("KV520/MINE.DEF"), "mine") << "a link is not written through";
+        }
+    }
+    FilesScreen s;
+    s.makeDirectory("KV520");
+    kv::preferences.programDirectory = "C:\\KV520\\";
+    EXPECT_EQ(kv::saveStartupSettings(), "") << "written";
+    EXPECT_EQ(s.hostText("KV520/KV520.DEF"), kv::definitionFileText());
+}
+
 TEST(DefinitionFile, AScreenWithoutColoursWritesTheMonochromeTable)
 {
     FilesScreen s;

@@ -1,6 +1,8 @@
 // The file-name entry and its path checks, driven through the keyboard as a user types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,11 @@
 namespace {
 
 using namespace kvtest;
+
+bool askedToCreate(const FilesScreen& s)
+{
+    return std::any_of(s.texts.begin(), s.texts.end(), [](const std::string& t) { return t.rfind("Create directory", 0) == 0; });
+}
 
 TEST(CheckFileName, AcceptsWhatTheModeAsksForAndGivesTheFullPath)
 {
@@ -43,7 +50,7 @@ TEST(CheckFileName, AcceptsWhatTheModeAsksForAndGivesTheFullPath)
         SCOPED_TRACE(c.path);
         std::string path = c.path;
         bool ok = false;
-        s.drive({}, [&] { ok = kv::checkFileName(path, c.mode); });
+        s.drive({}, [&] { ok = kv::checkFileName(path, c.mode, kv::NameUse::write).accepted; });
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(path, c.full);
         EXPECT_EQ(kv::currentDirectory(), "C:\\") << "the current directory is the one before";
@@ -67,7 +74,7 @@ TEST(CheckFileName, AsksBeforeCreatingEachMissingDirectory)
         s.makeDirectory("DATA");
         std::string path = "C:\\DATA\\NEW\\TEST";
         bool ok = false;
-        s.drive(c.keys, [&] { ok = kv::checkFileName(path, 2); });
+        s.drive(c.keys, [&] { ok = kv::checkFileName(path, 2, kv::NameUse::write).accepted; });
         EXPECT_TRUE(s.drew("Create directory (C:\\DATA\\NEW) ? (Y/N)"));
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(s.hostExists("NEW") || s.hostExists("DATA/NEW"), c.created);
@@ -83,11 +90,105 @@ TEST(CheckFileName, ADriveThatDoesNotExistEndsInARefusedCreation)
     FilesScreen s;
     std::string path = "Q:\\X";
     bool ok = true;
-    s.drive({enter, enter}, [&] { ok = kv::checkFileName(path, 2); });
+    s.drive({enter, enter}, [&] { ok = kv::checkFileName(path, 2, kv::NameUse::write).accepted; });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(s.drew("Create directory (C:\\Q:) ? (Y/N)"));
     EXPECT_TRUE(s.drew("Create directory is not possible."));
     EXPECT_EQ(kv::currentDirectory(), "C:\\");
+}
+
+TEST(CheckFileName, AReadNeverCreatesDirectories)
+{
+    struct Case {
+        const char* path;
+        bool ok;
+        const char* refusal;
+    } cases[] = {
+        {"C:\\DATA\\TEST", true, ""},
+        {"data\\test", true, ""},
+        {"C:\\DATA\\NEW\\TEST", false, "There is no directory C:\\DATA\\NEW"},
+        {"NEW\\SUB\\TEST", false, "There is no directory C:\\NEW"},
+        {"Q:\\X", false, "There is no drive Q:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FilesScreen s;
+        s.makeDirectory("DATA");
+        std::string path = c.path;
+        kv::NameCheck check;
+        s.drive({}, [&] { check = kv::checkFileName(path, kv::kNameWithoutExtension, kv::NameUse::read); });
+        EXPECT_EQ(check.accepted, c.ok);
+        EXPECT_EQ(check.refusal, c.refusal);
+        EXPECT_FALSE(askedToCreate(s)) << "no question";
+        EXPECT_FALSE(s.hostExists("DATA/NEW") || s.hostExists("NEW") || s.hostExists("Q:"));
+    }
+}
+
+TEST(EnterFileName, ARefusedTextStaysForCorrectingWithTheReasonAboveIt)
+{
+    const Key end = ext(kv::kKeyEnd), backspace{8};
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<Key> correction; // keys that finish the kept text
+        const char* reason;
+        const char* result;
+    } cases[] = {
+        {"an extension where none is allowed", "C:\\DATA\\TEST.DAT", {end, backspace, backspace, backspace, backspace},
+         "A name without extension, please: the program adds it", "C:\\DATA\\TEST"},
+        {"a wildcard", "C:\\DATA\\T*", {end, backspace}, "* and ? stand for many files: name one file", "C:\\DATA\\T"},
+        {"a dot", ".", end + chars("\\X"), "C:\\ is a directory: a file name is missing", "C:\\X"},
+        {"a backslash", "\\", end + chars("X"), "C:\\ is a directory: a file name is missing", "C:\\X"},
+        {"a drive", "C:", end + chars("X"), "C:\\ is a directory: a file name is missing", "C:\\X"},
+        {"a directory", "c:\\data", end + chars("\\X"), "C:\\DATA\\ is a directory: a file name is missing", "C:\\DATA\\X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilesScreen s;
+        s.makeDirectory("DATA");
+        kv::FileNameEntry e;
+        s.drive(entry(c.typed) + c.correction + enter,
+                [&] { e = kv::enterFileName("KV520", kv::kNameWithoutExtension, kv::kSyntaxNoExtension, kv::NameUse::write); });
+        EXPECT_TRUE(s.drew(c.reason));
+        EXPECT_EQ(e.path, c.result) << "the name typed, corrected; not the preset";
+        EXPECT_FALSE(e.cancelled);
+    }
+}
+
+TEST(EnterFileName, AFullPathLongerThanFiftyIsOfferedAgainRatherThanCut)
+{
+    // 45 characters: a name of four characters fills the entry's 50 exactly.
+    const std::string deep = "C:\\LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\LEVEL5";
+    ASSERT_EQ(deep.size(), 45u);
+    struct Case {
+        const char* what;
+        const char* typed;
+        kv::FileNameEntry result;
+        const char* reason; // nullptr: accepted at once
+    } cases[] = {
+        {"exactly fifty", "ABCD", {deep + "\\ABCD", false}, nullptr},
+        {"one more", "ABCDE", {"KV520", true}, "The full path would be 51 characters long, 50 at most"},
+        {"the name cut to eight first", "MEASURE12", {"KV520", true}, "The full path would be 54 characters long, 50 at most"},
+        {"new directories would make it too long", "NEWDIR\\AB", {"KV520", true},
+         "The full path would be 55 characters long, 50 at most"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilesScreen s;
+        s.makeDirectory("LEVEL001/LEVEL002/LEVEL003/LEVEL004/LEVEL5");
+        ASSERT_TRUE(kv::changeToDirectory(deep));
+        kv::FileNameEntry e;
+        s.drive(entry(c.typed) + (c.reason ? std::vector<Key>{esc} : std::vector<Key>{}),
+                [&] { e = kv::enterFileName("KV520", kv::kNameWithoutExtension, kv::kSyntaxNoExtension, kv::NameUse::write); });
+        EXPECT_EQ(e.path, c.result.path);
+        EXPECT_EQ(e.cancelled, c.result.cancelled);
+        if (c.reason) {
+            EXPECT_TRUE(s.drew(c.reason));
+        }
+        EXPECT_FALSE(askedToCreate(s)) << "nothing is created for a path that is refused";
+        EXPECT_FALSE(s.hostExists("LEVEL001/LEVEL002/LEVEL003/LEVEL004/LEVEL5/NEWDIR"));
+        EXPECT_EQ(kv::currentDirectory(), deep);
+    }
 }
 
 TEST(EnterFileName, OffersTheEntryAgainUntilItFitsTheMode)
@@ -109,7 +210,7 @@ TEST(EnterFileName, OffersTheEntryAgainUntilItFitsTheMode)
         FilesScreen s;
         s.makeDirectory("DATA");
         kv::FileNameEntry e;
-        s.drive(c.keys, [&] { e = kv::enterFileName("  KV520", kv::kNameWithoutExtension, kv::kSyntaxNoExtension); });
+        s.drive(c.keys, [&] { e = kv::enterFileName("  KV520", kv::kNameWithoutExtension, kv::kSyntaxNoExtension, kv::NameUse::write); });
         EXPECT_EQ(e.path, c.result.path);
         EXPECT_EQ(e.cancelled, c.result.cancelled);
         EXPECT_TRUE(s.drew("Syntax: drive:\\path\\filename (no .ext !)"));
@@ -131,7 +232,7 @@ TEST(EnterFileName, TheWindowLooksAsItShould)
         EXPECT_NE(f.pixels[size_t(25 * f.width + 25)], f.pixels[size_t(340 * f.width + 630)]);
     });
     s.thenKey(27);
-    EXPECT_TRUE(s.run([] { kv::enterFileName("KV520", kv::kNameWithoutExtension, kv::kSyntaxNoExtension); }));
+    EXPECT_TRUE(s.run([] { kv::enterFileName("KV520", kv::kNameWithoutExtension, kv::kSyntaxNoExtension, kv::NameUse::write); }));
     EXPECT_EQ(s.planes(), before) << "the screen under the window comes back";
 }
 
@@ -152,7 +253,7 @@ TEST(EnterDirectory, GivesTheDirectoryWithItsBackslashOrTheCurrentOne)
         s.makeDirectory("DATA");
         bool cancelled = false;
         std::string result;
-        s.drive(c.keys, [&] { result = kv::enterDirectory("C:\\OLD\\", cancelled); });
+        s.drive(c.keys, [&] { result = kv::enterDirectory("C:\\OLD\\", cancelled, kv::NameUse::write); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(cancelled, c.cancelled);
         EXPECT_TRUE(s.drew("PATH Syntax:  drive:\\path"));
@@ -168,6 +269,10 @@ TEST(FileHelpers, FileExistsBackslashAndDiskSpace)
     EXPECT_FALSE(kv::fileExists("C:\\DATA\\B.DAT"));
     EXPECT_FALSE(kv::fileExists(""));
     EXPECT_FALSE(kv::fileExists("C:\\DATA")) << "a directory is no file";
+    EXPECT_FALSE(kv::fileExists("C:\\DATA\\LPT1.SET")) << "nor a printer";
+    EXPECT_FALSE(kv::fileExists("PRN"));
+    s.writeHostFile("KV520/SETTINGS/PROJECTS/CUSTOMER/2024/MEASURE1.SET", "x");
+    EXPECT_TRUE(kv::fileExists("C:\\KV520\\SETTINGS\\PROJECTS\\CUSTOMER\\2024\\MEASURE1.SET")) << "the whole path, 54 characters";
     EXPECT_EQ(kv::addBackslash("C:\\DATA"), "C:\\DATA\\");
     EXPECT_EQ(kv::addBackslash("C:\\DATA\\"), "C:\\DATA\\");
     EXPECT_EQ(kv::addBackslash(""), "\\");

@@ -91,19 +91,67 @@ TEST(SettingsFile, OverwritingAsksAndRespectsTheGuard)
         {"our own file, no", ' ', {esc}, false, nullptr},
         {"a protected file", 'P', {enter, enter}, false, "This SET file can not be overwrite !"},
     };
+    // A name that fills nearly all of the entry: the file is 54 characters long with its extension, and
+    // the question must look for that file, not for the first 50 characters of it.
+    struct Place {
+        const char* host;  // the existing file on drive C:
+        const char* typed; // the name entered
+    } places[] = {
+        {"DATA/OLD.SET", "C:\\DATA\\OLD"},
+        {"KV520/SETTINGS/PROJECTS/CUSTOMER/2024/MEASURE1.SET", "C:\\KV520\\SETTINGS\\PROJECTS\\CUSTOMER\\2024\\MEASURE1"},
+    };
+    for (const Place& p : places)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.typed) + ": " + c.what);
+            FilesScreen s;
+            std::string old(6000, 'o');
+            old[31] = c.guard;
+            s.writeHostFile(p.host, old);
+            std::string name = "KV520";
+            s.drive(entry(p.typed) + c.keys, [&] { kv::saveSettings(name); });
+            // A question longer than a box holds loses its end.
+            EXPECT_TRUE(s.drew((" Overwrite file " + std::string(p.typed) + ".SET ? (Y/N)").substr(0, 70)));
+            EXPECT_EQ(s.hostText(p.host) != old, c.overwritten);
+            if (c.message) {
+                EXPECT_TRUE(s.drew(c.message));
+            }
+        }
+}
+
+TEST(SettingsFile, AFileThatCannotBeReplacedKeepsItsContentsAndTheMessageSaysWhy)
+{
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<Key> keys; // after the name, up to the message
+        const char* reason;
+    } cases[] = {
+        {"a device", "C:\\DATA\\NUL", {}, "NUL is a device, not a file"},
+        {"the console", "C:\\DATA\\con", {}, "CON is a device, not a file"},
+        {"a printer", "C:\\DATA\\LPT1", {}, "LPT1 is a device, not a file"},
+        {"a blank in the name", "C:\\DATA\\MY SET", {}, "\"MY SET.SET\" is not a valid DOS file name"},
+        {"a directory in the way", "C:\\DATA\\DIR", {}, "DIR.SET is a directory"},
+        {"a read-only file", "C:\\DATA\\LOCKED", {enter}, "LOCKED.SET is read-only"},
+        {"a link", "C:\\DATA\\LINK", {}, "LINK.SET is a link or a special file"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FilesScreen s;
-        std::string old(6000, 'o');
-        old[31] = c.guard;
-        s.writeHostFile("DATA/OLD.SET", old);
+        s.makeDirectory("DATA/DIR.SET");
+        s.writeHostFile("DATA/LOCKED.SET", std::string(6000, ' '));
+        std::filesystem::permissions(s.driveC / "DATA/LOCKED.SET", std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+        s.writeHostFile("ELSEWHERE.SET", "mine");
+        std::filesystem::create_symlink(s.driveC / "ELSEWHERE.SET", s.driveC / "DATA/LINK.SET");
         std::string name = "KV520";
-        s.drive(entry("C:\\DATA\\OLD") + c.keys, [&] { kv::saveSettings(name); });
-        EXPECT_TRUE(s.drew(" Overwrite file C:\\DATA\\OLD.SET ? (Y/N)"));
-        EXPECT_EQ(s.hostText("DATA/OLD.SET") != old, c.overwritten);
-        if (c.message) {
-            EXPECT_TRUE(s.drew(c.message));
-        }
+        s.drive(entry(c.typed) + c.keys + enter, [&] { kv::saveSettings(name); });
+        EXPECT_TRUE(s.drew(" SETTINGS NOT SAVED, THE FILE CAN NOT BE WRITTEN "));
+        EXPECT_TRUE(s.drew(c.reason));
+        EXPECT_NE(kv::settingsFiles.lastIoResult, pc::kDosOk);
+        EXPECT_FALSE(s.hostExists("DATA/KV520NEW.$$$")) << "the scratch file is gone";
+        EXPECT_EQ(s.hostText("DATA/LOCKED.SET"), std::string(6000, ' '));
+        EXPECT_TRUE(std::filesystem::is_directory(s.driveC / "DATA/DIR.SET"));
+        EXPECT_TRUE(std::filesystem::is_symlink(s.driveC / "DATA/LINK.SET"));
+        EXPECT_EQ(s.hostText("ELSEWHERE.SET"), "mine") << "a link is not written through";
     }
 }
 
@@ -225,6 +273,7 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     FilesScreen s;
     s.makeDirectory("KV520");
     s.writeHostFile("NEW/KV520.EXE", kv::programFileImage());
+    std::filesystem::create_hard_link(s.driveC / "NEW/KV520.EXE", s.driveC / "OLD.EXE");
     kv::preferences.programDirectory = "C:\\KV520\\";
     // No KV520.EXE in the directory entered: the old directory stays.
     s.drive(entry("C:\\KV520") + enter, [] { kv::setProgramDirectory(); });
@@ -248,6 +297,27 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     EXPECT_EQ(directory, "C:\\NEW\\");
     EXPECT_EQ(s.hostFile("NEW/KV520.EXE").size(), kv::programFileImage().size());
     EXPECT_EQ(stampOf(), stampBefore) << "the file keeps its date";
+
+    EXPECT_FALSE(s.hostExists("NEW/KV520NEW.$$$"));
+
+    const std::string image = kv::programFileImage();
+    EXPECT_EQ(s.hostText("OLD.EXE"), image) << "replaced whole rather than patched: another name for the old file keeps the old bytes";
+
+    // A file that cannot be written says why and keeps the old directory.
+    s.writeHostFile("RO/KV520.EXE", image);
+    std::filesystem::permissions(s.driveC / "RO/KV520.EXE", std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    s.drive(entry("C:\\RO") + enter, [] { kv::setProgramDirectory(); });
+    EXPECT_TRUE(s.drew("KV520.EXE can not be written"));
+    EXPECT_TRUE(s.drew("KV520.EXE is read-only"));
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\NEW\\");
+    EXPECT_EQ(s.hostText("RO/KV520.EXE"), image);
+    EXPECT_FALSE(s.hostExists("RO/KV520NEW.$$$"));
+
+    // The program's file must be there already: no directory is made for it.
+    s.drive(entry("C:\\NOPE\\") + esc, [] { kv::setProgramDirectory(); });
+    EXPECT_TRUE(s.drew("There is no directory C:\\NOPE"));
+    EXPECT_FALSE(s.hostExists("NOPE"));
+    EXPECT_EQ(kv::preferences.programDirectory, "C:\\NEW\\");
 
     // A file without the marker is not written.
     s.writeHostFile("BARE/KV520.EXE", std::string(2000, 'x'));

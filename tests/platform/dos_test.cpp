@@ -412,6 +412,8 @@ TEST_F(DosTest, NoPathLeavesItsDrive)
         EXPECT_NE(dos->setAttributes(cs.path, pc::kAttrReadOnly), pc::kDosOk);
         EXPECT_NE(dos->rename(cs.path, "C:\\STOLEN.TXT"), pc::kDosOk);
         EXPECT_NE(dos->rename("C:\\SUB\\..\\KEEP.TXT", cs.path), pc::kDosOk);
+        EXPECT_NE(dos->replace(cs.path, "C:\\STOLEN.TXT"), pc::kDosOk);
+        EXPECT_NE(dos->replace("C:\\SUB\\..\\KEEP.TXT", cs.path), pc::kDosOk);
         EXPECT_NE(dos->changeDirectory(cs.path), pc::kDosOk);
         EXPECT_NE(dos->makeDirectory(cs.path), pc::kDosOk);
         EXPECT_NE(dos->removeDirectory(cs.path), pc::kDosOk);
@@ -587,7 +589,7 @@ TEST_F(DosTest, RenameMovesWithinADrive)
     ASSERT_EQ(dos->rename("A\\X.DAT", "C:\\B\\Moved.dat"), pc::kDosOk);
     EXPECT_FALSE(fs::exists(c / "A" / "x.dat"));
     EXPECT_EQ(getHost(c / "B" / "MOVED.DAT"), "x");
-    // The way the program replaces a file: write a temporary one, erase the old, rename.
+    // The DOS way of replacing a file: write a temporary one, erase the old, rename.
     putHost(c / "B" / "NEW.TMP", "new");
     EXPECT_EQ(dos->rename("B\\NEW.TMP", "B\\MOVED.DAT"), pc::kDosAccessDenied);
     ASSERT_EQ(dos->erase("B\\MOVED.DAT"), pc::kDosOk);
@@ -599,6 +601,66 @@ TEST_F(DosTest, RenameMovesWithinADrive)
     EXPECT_EQ(dos->rename("RENAMED", "B\\INNER"), pc::kDosAccessDenied);
     ASSERT_EQ(dos->changeDirectory("B"), pc::kDosOk);
     EXPECT_EQ(dos->rename("\\B", "\\C"), pc::kDosAccessDenied); // the current directory
+}
+
+TEST_F(DosTest, ReplaceMovesAFileOverAnotherInOneStep)
+{
+    fs::create_directory(c / "B");
+    putHost(c / "B" / "moved.dat", "old");
+    putHost(c / "NEW.TMP", "new");
+    ASSERT_EQ(dos->replace("NEW.TMP", "B\\MOVED.DAT"), pc::kDosOk);
+    EXPECT_EQ(getHost(c / "B" / "moved.dat"), "new") << "the old host name keeps its letter case";
+    EXPECT_EQ(hostNames(c / "B"), std::set<std::string>{"moved.dat"});
+    EXPECT_FALSE(fs::exists(c / "NEW.TMP"));
+    putHost(c / "NEW.TMP", "first");
+    ASSERT_EQ(dos->replace("C:\\NEW.TMP", "c:\\b\\first.dat"), pc::kDosOk) << "a missing target is made";
+    EXPECT_EQ(getHost(c / "B" / "FIRST.DAT"), "first");
+}
+
+TEST_F(DosTest, ReplaceRefusesWhatItMayNotOverwrite)
+{
+    fs::create_directory(c / "DIR");
+    putHost(c / "SRC.TMP", "src");
+    putHost(c / "LOCKED.DAT", "locked");
+    fs::permissions(c / "LOCKED.DAT", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fs::create_symlink(outside / "secret.txt", c / "LINK.DAT");
+    putHost(d / "E.DAT", "e");
+    struct Case { const char* from; const char* to; uint16_t expected; } cases[] = {
+        {"SRC.TMP", "DIR", pc::kDosAccessDenied},
+        {"SRC.TMP", "LOCKED.DAT", pc::kDosAccessDenied},
+        {"SRC.TMP", "LINK.DAT", pc::kDosAccessDenied},
+        {"SRC.TMP", "NUL", pc::kDosAccessDenied},
+        {"SRC.TMP", "CON.SET", pc::kDosAccessDenied},
+        {"SRC.TMP", "LPT1.SET", pc::kDosAccessDenied},
+        {"SRC.TMP", "MY SET.SET", pc::kDosPathNotFound},
+        {"SRC.TMP", "NODIR\\X.DAT", pc::kDosPathNotFound},
+        {"SRC.TMP", "D:\\E.DAT", pc::kDosNotSameDevice},
+        {"NONE.TMP", "X.DAT", pc::kDosFileNotFound},
+        {"DIR", "X.DAT", pc::kDosAccessDenied},
+        {"PRN", "X.DAT", pc::kDosAccessDenied},
+    };
+    for (const Case& cs : cases) EXPECT_EQ(dos->replace(cs.from, cs.to), cs.expected) << cs.from << " -> " << cs.to;
+    EXPECT_EQ(getHost(c / "SRC.TMP"), "src");
+    EXPECT_EQ(getHost(c / "LOCKED.DAT"), "locked");
+    EXPECT_TRUE(fs::is_directory(c / "DIR"));
+    EXPECT_TRUE(fs::is_symlink(c / "LINK.DAT"));
+    EXPECT_EQ(getHost(outside / "secret.txt"), "SECRET");
+    EXPECT_EQ(getHost(d / "E.DAT"), "e");
+    EXPECT_FALSE(fs::exists(c / "X.DAT"));
+}
+
+TEST(DosNames, DeviceNamesAndNamesDosCanStore)
+{
+    struct Case { const char* name; bool device, valid; } cases[] = {
+        {"KV520.SET", false, true}, {"nul", true, false}, {"CON.SET", true, false}, {"lpt1:", true, false},
+        {"CLOCK$", true, false},    {"MY SET", false, false}, {"A.B.C", false, false}, {".SET", false, false},
+        {"*.SET", false, false},    {"", false, false},       {"LONGNAME1.DATA", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pc::isDeviceName(c.name), c.device) << c.name;
+        EXPECT_EQ(pc::isValidName(c.name), c.valid) << c.name;
+    }
 }
 
 TEST_F(DosTest, ClosedFilesCarryTheDosClockOrTheStampSetForThem)

@@ -40,4 +40,17 @@ TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
     EXPECT_EQ(imageOf(kv::recordOf(kv::DeviceKind::Live)), std::vector<uint8_t>(image.begin(), image.begin() + 1200));
 }
 
+TEST(SettingsFile, RestoreIsAReadAndCreatesNoDirectory)
+{
+    FilesScreen s;
+    kv::preferences.settingsDirectory = "C:\\";
+    bool read = true;
+    s.drive(entry("C:\\NEW\\SUB\\S1") + esc, [&] { read = kv::restoreSettings(); });
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(s.drew("Create directory (C:\\NEW) ? (Y/N)"));
+    EXPECT_TRUE(s.drew("There is no directory C:\\NEW"));
+    EXPECT_FALSE(s.hostExists("NEW"));
+    EXPECT_EQ(kv::preferences.settingsDirectory, "C:\\");
+}
+
 } // namespace

@@ -327,4 +327,21 @@ TEST(MessageBox, ShowsTheTextCutTo70AndWaitsForAKey)
     EXPECT_FALSE(s.drew(std::string(71, 'M')));
 }
 
+TEST(MessageBox, ADetailLineGoesBelowTheMessageAndTheBoxIsWideEnoughForBoth)
+{
+    DialogScreen s;
+    const std::string detail = std::string(60, 'D') + std::string(20, 'd');
+    bool closed = false;
+    s.then([&] {
+        EXPECT_TRUE(s.drew(" NOT SAVED "));
+        EXPECT_TRUE(s.drew(std::string(60, 'D') + std::string(10, 'd')));
+        EXPECT_FALSE(s.drew(std::string(60, 'D') + std::string(11, 'd')));
+    });
+    s.then([&] { EXPECT_FALSE(closed); s.key('q'); });
+    ASSERT_TRUE(s.run([&] {
+        kv::messageBox(kv::kDialogAt30x30, " NOT SAVED ", detail);
+        closed = true;
+    }));
+}
+
 } // namespace
