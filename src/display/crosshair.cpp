@@ -232,7 +232,8 @@ std::string frequencyReadout(const DeviceRecord& r)
 
 std::string sampleReadout(const DeviceRecord& r)
 {
-    const int64_t n = sampleNumber(r) - roundHalfAwayWide(r.readoutOffsets[1]);
+    // Both are sample numbers well inside a double's whole numbers, unless a file put a wild reference in.
+    const int64_t n = roundHalfAwayWide(double(sampleNumber(r)) - std::round(double(r.readoutOffsets[1])));
     std::string digits = std::to_string(n);
     if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
     return "no." + digits.substr(0, 6);

@@ -33,21 +33,25 @@ std::string fixedText(double v, int width, int decimals)
     for (int i = 0; i < decimals; ++i) scale *= 10;
     const double x = v * scale;
     std::string text;
-    if (std::isnan(x)) {
+    if (std::isnan(v)) {
         text = "NAN";
-    } else if (std::isinf(x)) {
-        text = x < 0 ? "-INF" : "INF";
-    } else if (std::fabs(x) >= 9007199254740992.0) {
-        // From 2^53 on every double is a whole number of units: nothing is left to round.
+    } else if (std::isinf(v)) {
+        text = v < 0 ? "-INF" : "INF";
+    } else if (!(std::fabs(x) < 9007199254740992.0)) {
+        // From 2^53 units on every double is a whole number of units: nothing is left to round.
         const int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
         text.resize(size_t(n) + 1);
         std::snprintf(text.data(), text.size(), "%.*f", decimals, v);
         text.resize(size_t(n));
     } else {
         // Table values such as 0.02 / 8 come out a hair below their decimal half; they are meant as halves.
-        const long long units = std::llround(x + (x < 0 ? -1 : 1) * std::fabs(x) * 1e-12);
-        const long long whole = std::llabs(units) / (long long)scale;
-        const long long frac = std::llabs(units) % (long long)scale;
+        // The hair grows with the value but stays far below a unit, so that large values keep their digits.
+        const double a = std::fabs(x);
+        const double below = 0.5 - (a - std::floor(a));
+        const long long magnitude = (long long)std::floor(a) + (below <= std::min(a * 1e-12, 1e-6) ? 1 : 0);
+        const long long units = x < 0 ? -magnitude : magnitude;
+        const long long whole = magnitude / (long long)scale;
+        const long long frac = magnitude % (long long)scale;
         text = units < 0 ? "-" : "";
         text += std::to_string(whole);
         if (decimals > 0) {
