@@ -506,8 +506,8 @@ DateTime addHundredths(DateTime t, int64_t hundredths)
 {
     constexpr int64_t kPerDay = 24LL * 60 * 60 * 100;
     // Whole days apart first, so that no sum comes near the 64-bit limit.
-    int64_t days = floorDiv(hundredths, kPerDay);
-    int64_t of = ((int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + (hundredths - days * kPerDay);
+    int64_t days = hundredths / kPerDay;
+    int64_t of = ((int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + hundredths % kPerDay;
     days += floorDiv(of, kPerDay);
     of -= floorDiv(of, kPerDay) * kPerDay;
     t.hundredths = int(of % 100);
