@@ -5,26 +5,9 @@
 #include <string_view>
 
 #include "model/device_record.h"
+#include "model/record_limits.h"
 
 namespace kv {
-
-// Number limits of the entries: minimum, maximum and decimals.
-struct NumberLimits {
-    double minimum, maximum;
-    int decimals;
-};
-inline constexpr NumberLimits kDcLevelLimits{-160, 160, 5};            // volts
-inline constexpr NumberLimits kGainLimits{-5, 5, 3};
-inline constexpr NumberLimits kChannelUnitsPerVoltLimits{-10000, 10000, 2};
-inline constexpr NumberLimits kDisplayUnitsPerVoltLimits{-10000, 10000, 6};
-inline constexpr NumberLimits kUnitsOffsetLimits{-99999, 99999, 2};
-inline constexpr NumberLimits kImpedanceLimits{0.001, 20000, 3};       // ohms
-inline constexpr NumberLimits kRelativeValueLimits{-99999, 99999, 3};
-inline constexpr NumberLimits kCompareLimits{-99999, 99999, 3};
-// A display gain closer to zero than this is raised to it, keeping its sign.
-inline constexpr double kSmallestGain = 0.1;
-// UNITS/VOLT closer to zero than this is raised to it, keeping its sign, so that it never divides by zero.
-inline constexpr double kSmallestUnitsPerVolt = 0.0000001;
 
 // The unit table: the menu label and the unit text it stands for; the last row stands for a unit the user
 // types. The degree sign is character F8h.

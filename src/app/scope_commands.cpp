@@ -17,6 +17,7 @@
 #include "modes/mode_options.h"
 #include "modes/volt_logging.h"
 #include "model/record_access.h"
+#include "model/record_limits.h"
 #include "model/shared_state.h"
 #include "display/axis_labels.h"
 #include "display/display_refresh.h"
@@ -59,10 +60,6 @@ constexpr int kTimeBaseSteps = 18;
 constexpr int kTriggerSettingSteps = 12;
 constexpr int16_t kChannelModeCh1 = 1, kChannelModeCh2 = 2, kChannelModeCompare = 5, kChannelModeXy = 6;
 constexpr int kAllReadouts = 79;
-constexpr int kMaxSampleCount = 30000;
-constexpr double kMaxSampleTime = 300;
-constexpr double kSampleTimeFastCentre = 1.5; // TRANS outside MOMENTAL at CENTER FREQ. index 1
-constexpr double kSampleTimeOther = 0.5;      // TRANS outside MOMENTAL at the other indices
 constexpr int kScreenBlock = 500;             // samples of the screen block the magnified window lies in
 
 constexpr std::array<std::string_view, 6> kMagnificationLabels{" 1 *", " 2 *", " 4 *", " 5 *", "10 *", "20 *"};

@@ -138,9 +138,9 @@ double frequencyStep(const DeviceRecord& spectrum)
     return frequencyStepAt(index);
 }
 
-int32_t sampleNumber(const DeviceRecord& r)
+int64_t sampleNumber(const DeviceRecord& r)
 {
-    return 125 * r.viewPosition + windowStart(r) + r.crosshairColumn / magnificationOf(r);
+    return 125 * int64_t(r.viewPosition) + windowStart(r) + r.crosshairColumn / magnificationOf(r);
 }
 
 std::string withBlankSign(double v, int decimals)
@@ -232,7 +232,8 @@ std::string frequencyReadout(const DeviceRecord& r)
 
 std::string sampleReadout(const DeviceRecord& r)
 {
-    const int64_t n = sampleNumber(r) - int64_t(roundHalfAway(r.readoutOffsets[1]));
+    // Both are sample numbers well inside a double's whole numbers, unless a file put a wild reference in.
+    const int64_t n = roundHalfAwayWide(double(sampleNumber(r)) - std::round(double(r.readoutOffsets[1])));
     std::string digits = std::to_string(n);
     if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
     return "no." + digits.substr(0, 6);
@@ -251,7 +252,7 @@ std::string sampleDateReadout(const DeviceRecord& r)
     t.year = r.measuredDate[1], t.month = r.measuredDate[2], t.day = r.measuredDate[3];
     t.hour = r.measuredTime[1], t.minute = r.measuredTime[2], t.second = r.measuredTime[3];
     t.hundredths = r.measuredTime[4];
-    t = addHundredths(t, std::llround(double(sampleNumber(r)) * 100.0 * double(r.sampleTime)));
+    t = addHundredths(t, roundHalfAwayWide(double(sampleNumber(r)) * 100.0 * double(r.sampleTime)));
     const std::string first = preferences.dateFormat == 1 ? padded(t.month, 2) : padded(t.day, 2);
     const std::string second = preferences.dateFormat == 1 ? padded(t.day, 2) : padded(t.month, 2);
     return first + "-" + second + "-" + padded(t.year, 4) + "  " + padded(t.hour, 2) + ":" + padded(t.minute, 2) +
@@ -465,39 +466,62 @@ void showSampleValue(int channel, int count)
 }
 
 namespace {
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int daysIn(int month, int year)
+bool leapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysIn(int month, int64_t year)
 {
     static constexpr std::array<int, 13> days = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && leapYear(year)) return 29;
     return days[size_t(std::clamp(month, 1, 12))];
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+// Days from 1 March of year 0 of the proleptic Gregorian calendar, whose 400-year cycles of 146097 days
+// repeat exactly; with the year begun in March the leap day is the cycle's last day of a year.
+constexpr int64_t kDaysPerEra = 146097;
+int64_t dayNumber(int64_t year, int month, int day)
+{
+    const int64_t y = month <= 2 ? year - 1 : year;
+    const int64_t era = floorDiv(y, 400);
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * kDaysPerEra + dayOfEra;
+}
+
+void fromDayNumber(int64_t n, int64_t& year, int& month, int& day)
+{
+    const int64_t era = floorDiv(n, kDaysPerEra);
+    const int64_t dayOfEra = n - era * kDaysPerEra;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153; // 0 = March
+    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 } // namespace
 
 DateTime addHundredths(DateTime t, int64_t hundredths)
 {
     constexpr int64_t kPerDay = 24LL * 60 * 60 * 100;
-    int64_t of = ((int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + hundredths;
-    int64_t days = of >= 0 ? of / kPerDay : -((-of + kPerDay - 1) / kPerDay);
-    of -= days * kPerDay;
+    // Whole days apart first, so that no sum comes near the 64-bit limit.
+    int64_t days = hundredths / kPerDay;
+    int64_t of = ((int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + hundredths % kPerDay;
+    days += floorDiv(of, kPerDay);
+    of -= floorDiv(of, kPerDay) * kPerDay;
     t.hundredths = int(of % 100);
     t.second = int(of / 100 % 60);
     t.minute = int(of / 6000 % 60);
     t.hour = int(of / 360000);
     t.month = std::clamp(t.month, 1, 12);
     t.day = std::clamp(t.day, 1, daysIn(t.month, t.year));
-    for (; days > 0; --days) {
-        if (++t.day > daysIn(t.month, t.year)) {
-            t.day = 1;
-            if (++t.month > 12) t.month = 1, ++t.year;
-        }
-    }
-    for (; days < 0; ++days) {
-        if (--t.day < 1) {
-            if (--t.month < 1) t.month = 12, --t.year;
-            t.day = daysIn(t.month, t.year);
-        }
-    }
+    // Years stay within an int: the day count is held within some five million centuries either way.
+    constexpr int64_t kFarthest = 5'000'000LL * 100 * 365;
+    const int64_t n = std::clamp(dayNumber(t.year, t.month, t.day) + days, -kFarthest, kFarthest);
+    int64_t year = 0;
+    fromDayNumber(n, year, t.month, t.day);
+    t.year = int(year);
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include "display/axis_labels.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
+#include "files/record_checks.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
@@ -101,11 +102,17 @@ bool loadSettingsFile(std::string_view path)
         messageBox(kDialogAt30x30, kNotRestored);
         return false;
     }
+    std::array<DeviceRecord, kDevices> read;
     for (size_t i = 0; i < kDevices; ++i) {
         RecordImage r;
         std::copy_n(bytes.begin() + std::ptrdiff_t(i * kRecordSize), kRecordSize, r.begin());
-        settingsFiles.workingCopies[i] = readRecordImage(r);
+        read[i] = readRecordImage(r);
+        if (!checkDeviceRecord(kKinds[i], read[i])) {
+            messageBox(kDialogAt30x30, kNotRestored);
+            return false;
+        }
     }
+    settingsFiles.workingCopies = read;
     // Only a device that exists can become current.
     const int16_t saved = settingsFiles.workingCopies[0].savedCurrentDevice;
     if (saved >= 1 && saved <= kDevices) shared.currentDevice = saved;
@@ -165,7 +172,9 @@ DeviceSettingsRead readDeviceSettings(std::string_view name)
     if (!readable) return result; // a cut record is not taken over
     const DeviceRecord f = readRecordImage(image);
 
-    DeviceRecord& r = currentRecord();
+    // The record is put together on a copy, so that a record refused by the check changes nothing.
+    DeviceRecord& current = currentRecord();
+    DeviceRecord r = current;
     const int16_t keptLayout = r.menuLayout;
     const DeviceKind device = DeviceKind(shared.currentDevice);
     const int16_t fk = f.storedKind;
@@ -189,7 +198,6 @@ DeviceSettingsRead readDeviceSettings(std::string_view name)
         r = f;
         r.recordLength = kSpectrumRecordLength;
         r.autoRange[1] = r.autoRange[2] = 0;
-        if (r.spectrumFromHold != 0) recordOf(DeviceKind::Hold).timeBase = r.timeBase;
         break;
     case DeviceKind::Volt: return result;
     case DeviceKind::Trans: {
@@ -213,8 +221,11 @@ DeviceSettingsRead readDeviceSettings(std::string_view name)
         r.lastRange[c] = r.range[c];
     }
     r.timeBase = r.lastTimeBase;
-    if (f.savedDataFormat == 1 || f.savedDataFormat == 2) preferences.dataFileFormat = f.savedDataFormat;
     r.menuLayout = keptLayout;
+    if (!checkDeviceRecord(device, r)) return result;
+    current = r;
+    if (device == DeviceKind::Spectrum && r.spectrumFromHold != 0) recordOf(DeviceKind::Hold).timeBase = r.timeBase;
+    if (f.savedDataFormat == 1 || f.savedDataFormat == 2) preferences.dataFileFormat = f.savedDataFormat;
     result.accepted = true;
     return result;
 }

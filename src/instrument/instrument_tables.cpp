@@ -1,31 +1,65 @@
 // The instrument's range, time-base, hysteresis and frequency tables and their labels.
 #include "instrument/instrument_tables.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace kv {
 
 InstrumentTables tables;
 
-int32_t roundHalfAway(double v) { return int32_t(std::round(v)); }
+int32_t roundHalfAway(double v)
+{
+    if (std::isnan(v)) return 0;
+    return int32_t(std::clamp(std::round(v), double(INT32_MIN), double(INT32_MAX)));
+}
+
+int64_t roundHalfAwayWide(double v)
+{
+    if (std::isnan(v)) return 0;
+    // The largest double below 2^63; the comparison against 2^63 itself would let it through.
+    constexpr double kBelowTwoTo63 = 9223372036854774784.0;
+    return int64_t(std::clamp(std::round(v), -kBelowTwoTo63, kBelowTwoTo63));
+}
 
 std::string fixedText(double v, int width, int decimals)
 {
+    decimals = std::clamp(decimals, 0, 15);
     double scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
-    // Table values such as 0.02 / 8 come out a hair below their decimal half; they are meant as halves.
     const double x = v * scale;
-    const long long units = std::llround(x + (x < 0 ? -1 : 1) * std::fabs(x) * 1e-12);
-    const long long whole = std::llabs(units) / (long long)scale;
-    const long long frac = std::llabs(units) % (long long)scale;
-    std::string text = units < 0 ? "-" : "";
-    text += std::to_string(whole);
-    if (decimals > 0) {
-        text += '.';
-        const std::string f = std::to_string(frac);
-        for (int i = int(f.size()); i < decimals; ++i) text += '0';
-        text += f;
+    std::string text;
+    if (std::isnan(v)) {
+        text = "NAN";
+    } else if (std::isinf(v)) {
+        text = v < 0 ? "-INF" : "INF";
+    } else if (!(std::fabs(x) < 9007199254740992.0)) {
+        // From 2^53 units on every double is a whole number of units: nothing is left to round.
+        const int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
+        text.resize(size_t(n) + 1);
+        std::snprintf(text.data(), text.size(), "%.*f", decimals, v);
+        text.resize(size_t(n));
+    } else {
+        // Table values such as 0.02 / 8 come out a hair below their decimal half; they are meant as halves.
+        // The hair grows with the value but stays far below a unit, so that large values keep their digits.
+        const double a = std::fabs(x);
+        const double below = 0.5 - (a - std::floor(a));
+        const long long magnitude = (long long)std::floor(a) + (below <= std::min(a * 1e-12, 1e-6) ? 1 : 0);
+        const long long units = x < 0 ? -magnitude : magnitude;
+        const long long whole = magnitude / (long long)scale;
+        const long long frac = magnitude % (long long)scale;
+        text = units < 0 ? "-" : "";
+        text += std::to_string(whole);
+        if (decimals > 0) {
+            text += '.';
+            const std::string f = std::to_string(frac);
+            for (int i = int(f.size()); i < decimals; ++i) text += '0';
+            text += f;
+        }
     }
     if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
     return text;

@@ -72,8 +72,12 @@ int hysteresisPixelsOf(int index);
 double centreTimeOf(int index);
 
 // Rounds to the nearest integer, halves away from zero, as every computation of the instrument does.
+// A value beyond the int32 range gives the nearest int32, NaN gives 0.
 int32_t roundHalfAway(double v);
-// v with the given width and decimals, rounded halves away from zero, right-aligned in blanks.
+// The same into 64 bits, for counts of samples and hundredths that outgrow 32.
+int64_t roundHalfAwayWide(double v);
+// v with the given width and decimals, rounded halves away from zero, right-aligned in blanks. A value
+// too large for whole units is written in full; NaN and infinities as "NAN", "INF", "-INF".
 std::string fixedText(double v, int width, int decimals);
 
 } // namespace kv

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,63 @@ TEST(AddHundredths, AcrossDaysMonthsYearsAndLeapYears)
                                     c.to.hundredths}))
             << c.from.year << "-" << c.from.month << "-" << c.from.day << " + " << c.add;
     }
+}
+
+TEST(AddHundredths, FarJumpsAreWorkedOutAtOnce)
+{
+    struct Case {
+        const char* what;
+        kv::DateTime from;
+        int64_t add;
+        kv::DateTime to;
+    } cases[] = {
+        {"1e11 s", {1980, 1, 1, 0, 0, 0, 0}, 10'000'000'000'000, {5148, 11, 15, 9, 46, 40, 0}},
+        {"from a leap day's last hundredth", {2024, 2, 29, 23, 59, 59, 99}, 12'345'678'901, {2028, 1, 28, 21, 33, 9, 0}},
+        {"400 years are 146097 days", {2024, 2, 29, 6, 0, 0, 0}, 146097LL * 8'640'000, {2424, 2, 29, 6, 0, 0, 0}},
+        {"back across year 0, a leap year", {1, 3, 1, 0, 0, 0, 0}, -2LL * 366 * 8'640'000 + 8'640'000,
+         {-1, 3, 1, 0, 0, 0, 0}},
+        {"back into year 0's leap day", {1, 3, 1, 0, 0, 0, 0}, -366LL * 8'640'000, {0, 2, 29, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kv::DateTime t = kv::addHundredths(c.from, c.add);
+        EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths}),
+                  std::vector<int>({c.to.year, c.to.month, c.to.day, c.to.hour, c.to.minute, c.to.second,
+                                    c.to.hundredths}));
+        const kv::DateTime back = kv::addHundredths(t, -c.add);
+        EXPECT_EQ(std::vector<int>({back.year, back.month, back.day, back.hour}),
+                  std::vector<int>({c.from.year, c.from.month, c.from.day, c.from.hour}));
+    }
+    // The farthest jumps a 64-bit count holds end at a date still within an int, in either direction.
+    for (int64_t far : {INT64_MAX, INT64_MIN, INT64_MAX / 2, -INT64_MAX / 3}) {
+        const kv::DateTime t = kv::addHundredths({1980, 1, 1, 23, 59, 59, 99}, far);
+        EXPECT_EQ(t.year > 1980, far > 0) << far;
+        EXPECT_GT(std::abs(int64_t(t.year)), 100'000'000) << far;
+        EXPECT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31) << far;
+        EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.hundredths >= 0 && t.hundredths < 100) << far;
+    }
+}
+
+TEST(Readouts, TransSampleOfAFarViewAndALongSampleTime)
+{
+    CrosshairScreen screen;
+    kv::DeviceRecord& r = screen.record(DeviceKind::Trans);
+    r.measuredDate[1] = 1980, r.measuredDate[2] = 1, r.measuredDate[3] = 1;
+    r.measuredTime = {};
+    kv::preferences.dateFormat = 1;
+    r.sampleTime = 1e11;
+    r.viewPosition = 0, r.magnifiedStart = 0, r.crosshairColumn = 1;
+    EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).sampleDate, "11-15-5148   9:46:40: 0");
+    // 125 quarter screens of the largest view position pass the 32-bit sample count.
+    r.sampleTime = 0.01;
+    r.viewPosition = INT32_MAX, r.crosshairColumn = 0;
+    EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).horizontal, "no.268435");
+    r.readoutOffsets[1] = -1e30;
+    EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).horizontal, "no.922337") << "a reference beyond every count";
+    r.sampleTime = 1e13;
+    r.readoutOffsets[1] = 0.0;
+    const std::string date = kv::readoutTexts(DeviceKind::Trans, r).sampleDate;
+    EXPECT_EQ(date, "12- 9-499668028   0: 9: 7:84") << "the farthest day kept, some five million centuries on";
 }
 
 // What refreshReadouts writes for a code, and how.

@@ -120,4 +120,33 @@ TEST(SettingsFiles, SavedFromTheSimpleLayoutAndLoadedBack)
     std::filesystem::remove_all(home);
 }
 
+TEST(SettingsFiles, ASampleTimeOfYearsIsHeldAtTheLongestAndTheCrosshairReadsOut)
+{
+    // A settings file whose TRANS record asks for 1e13 s between samples and a view far past its end.
+    char tmpl[] = "/tmp/kv_e2e_set_XXXXXX";
+    const std::string home = mkdtemp(tmpl);
+    std::filesystem::create_directories(home + "/C/KV520");
+    std::array<kv::DeviceRecord, 5> records;
+    for (int d = 1; d <= 5; ++d) kv::applyDeviceDefaults(kv::DeviceKind(d), records[size_t(d - 1)], 128, "C:\\KV520\\");
+    kv::DeviceRecord& trans = records[4];
+    trans.sampleTime = 1e13;
+    trans.viewPosition = 2'000'000'000;
+    trans.measuredDate[1] = 2024, trans.measuredDate[2] = 2, trans.measuredDate[3] = 28;
+    trans.frozen = 1; // stopped: the record on screen is the one read
+    const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, 5);
+    std::ofstream(home + "/C/KV520/T.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+
+    // The view is held at the last page of 30000 samples, whose crosshair stands at sample 30000; keypad 6
+    // moves it 50 columns right, 30050 x 300 s after the start.
+    auto run = runProgram("wait 1 s\nkey 6\nwait 200 ms\nquit\n",
+                          {"--instrument", "none", "--text-log", "$DIR/text.log", "--drive", "C=" + home + "/C", "--",
+                           "T.SET", "TRANS"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = run.file("text.log");
+    EXPECT_NE(log.find(" 300.00/"), std::string::npos) << "the sample time label: " << log;
+    EXPECT_NE(log.find("no. 30050"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 6-11-2024   8:10: 0: 0"), std::string::npos) << "104 days and 8 h 10 min later: " << log;
+    std::filesystem::remove_all(home);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/display/record_screen.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
+#include "files/record_checks.h"
 #include "files/settings_files.h"
 #include "instrument/link.h"
 #include "model/device_record.h"
@@ -67,6 +68,16 @@ inline kv::DeviceRecord patterned(int seed)
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + size_t(seed) * 31 + (i >> 8));
     image[31] = ' ';
     return kv::readRecordImage(image);
+}
+
+// A patterned record as the program could keep it for a device: the check has brought every field a
+// pattern leaves outside its values back within them; reserved bytes, texts and most reals stay patterned.
+inline kv::DeviceRecord keptPatterned(kv::DeviceKind kind, int seed)
+{
+    kv::DeviceRecord r = patterned(seed);
+    r.storedKind = int16_t(kind);
+    EXPECT_TRUE(kv::checkDeviceRecord(kind, r));
+    return r;
 }
 
 // The bytes of a record as a file holds them.

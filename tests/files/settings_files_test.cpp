@@ -18,7 +18,7 @@ using namespace kvtest;
 TEST(SettingsFile, SavesAndRestoresAllFiveRecordsByteForByte)
 {
     FilesScreen s;
-    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
+    for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = keptPatterned(kv::DeviceKind(d), d);
     kv::shared.currentDevice = 3;
     std::string name = kv::lastSettingsName();
     EXPECT_EQ(name, "KV520") << "the first suggestion";

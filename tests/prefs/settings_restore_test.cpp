@@ -20,7 +20,7 @@ TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
 {
     FilesScreen s;
     std::array<kv::DeviceRecord, 5> r;
-    for (size_t i = 0; i < 5; ++i) r[i] = patterned(int(i) + 20);
+    for (size_t i = 0; i < 5; ++i) r[i] = keptPatterned(kKinds[i], int(i) + 20);
     const auto image = kv::settingsFileImage({&r[0], &r[1], &r[2], &r[3], &r[4]}, 5);
     s.writeHostFile("DATA/S1.SET", std::string(image.begin(), image.end()));
     for (int d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)) = patterned(d);
