@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
+#include "instrument/layer_reset.h"
+#include "model/layer_reset.h"
 
 namespace linktest {
 
@@ -173,8 +175,8 @@ struct LinkFixture : ::testing::Test {
     {
         for (uint16_t base : kv::kCandidatePorts) machine.addParallelPort(base);
         pc::install(&machine);
-        kv::shared = kv::SharedState{};
-        kv::detection = kv::DetectionState{};
+        kv::resetModelLayer();
+        kv::resetInstrumentLayer();
     }
     ~LinkFixture() override { pc::install(nullptr); }
 

@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "sim/kv520.h"
+#include "instrument/layer_reset.h"
+#include "model/layer_reset.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ struct WithModel : ::testing::Test {
     {
         for (uint16_t base : kv::kCandidatePorts) machine.addParallelPort(base);
         pc::install(&machine);
-        kv::shared = kv::SharedState{};
-        kv::detection = kv::DetectionState{};
+        kv::resetModelLayer();
+        kv::resetInstrumentLayer();
     }
     ~WithModel() override { pc::install(nullptr); }
 

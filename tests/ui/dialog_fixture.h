@@ -31,6 +31,9 @@
 #include "ui/window.h"
 #include "model/preferences.h"
 #include "support/model/not_built_log.h"
+#include "model/layer_reset.h"
+#include "screen/layer_reset.h"
+#include "ui/layer_reset.h"
 
 namespace kvtest {
 
@@ -75,12 +78,9 @@ struct DialogScreen {
         pc::initGraph(driver, mode, "");
         pc::setGraphMode(1);
         machine.host = &host;
-        kv::shared = kv::SharedState{};
-        kv::inputState = kv::InputState{};
-        kv::mouseState = kv::MouseState{};
-        kv::windowState = kv::WindowState{};
-        kv::popups = kv::PopupState{};
-        kv::graphicsState = kv::GraphicsState{};
+        kv::resetModelLayer();
+        kv::resetScreenLayer();
+        kv::resetUiLayer();
         kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
         int buttons = 0;
         pc::mouseReset(buttons);
