@@ -1,23 +1,17 @@
 // Reading the start device, the START request and settings files from the command line.
 #include "app/command_line.h"
 
-#include <cctype>
 #include <string>
 
 #include "files/settings_files.h"
 #include "model/shared_state.h"
 #include "platform/dos.h"
 #include "app/app_state.h"
+#include "files/file_io.h"
 
 namespace kv {
 
 namespace {
-
-std::string upperCase(std::string s)
-{
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string parameter(int index)
 {

@@ -1,7 +1,6 @@
 // SELECT SETTINGS from the key panel, the title's mouse area and Esc of the simple menu.
 #include "app/select_settings.h"
 
-#include <cctype>
 #include <string>
 
 #include "app/device_switch.h"
@@ -18,21 +17,13 @@ namespace kv {
 
 namespace {
 constexpr std::string_view kQuitSettings = "QUIT.SET";
-
-bool isQuitSettings(std::string_view name)
-{
-    if (name.size() != kQuitSettings.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != kQuitSettings[i]) return false;
-    return true;
-}
 } // namespace
 
 bool selectSettings()
 {
     const FileChoice choice = settingsBrowser(preferences.settingsDirectory, "*.set", false);
     if (choice.cancelled || choice.path.empty()) return false;
-    if (isQuitSettings(namePart(choice.path))) pc::halt(1);
+    if (upperCase(namePart(choice.path)) == kQuitSettings) pc::halt(1);
     if (!loadSettingsFile(choice.path)) return false;
     readDataFile(withoutExtension(choice.path), false);
     commitWorkingCopies();

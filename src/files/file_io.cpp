@@ -15,12 +15,6 @@ constexpr uint16_t kChunk = 32768;
 
 bool namesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
 
-std::string upperCase(std::string text)
-{
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string shownDirectory(const std::string& directory) { return directory.empty() ? "the current directory" : directory; }
 
 // What stands in the way when the finished scratch file could not take the file's place.
@@ -167,6 +161,12 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     dos.erase(scratch);
     if (!written) return {result, result == pc::kDosWriteFault ? "the disk is full" : "DOS error " + std::to_string(result)};
     return {result, whyNotReplaced(path, result)};
+}
+
+std::string upperCase(std::string text)
+{
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string withoutExtension(std::string_view path)

@@ -60,5 +60,7 @@ std::string namePart(std::string_view path);
 // The path without the extension of its name (dots in the directories stay): the name a record keeps of
 // its measurement.
 std::string withoutExtension(std::string_view path);
+// The text in capitals, as DOS compares names.
+std::string upperCase(std::string text);
 
 } // namespace kv

@@ -3,7 +3,6 @@
 #include "files/settings_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "model/record_access.h"
@@ -32,7 +31,6 @@ constexpr std::string_view kNotSaved = " SETTINGS NOT SAVED, THE FILE CAN NOT BE
 constexpr size_t kGuardOffset = 31; // last character of versionText: not blank = the file may not be overwritten
 constexpr int16_t kLiveRecordLength = 500, kHoldRecordLength = 7500, kSpectrumRecordLength = 500;
 constexpr int16_t kXyPlot = 6, kChop = 3;
-
 
 std::string withoutLeadingBlanks(std::string_view text)
 {

@@ -40,7 +40,7 @@ struct CloseWatch {
 CloseState watchClose(CloseWatch& watch, bool requested, bool ending, SteadyClock::time_point now,
                       std::chrono::milliseconds grace = kCloseGrace);
 
-// From now on SIGINT and SIGTERM only raise exitSignal(); the hosts turn it into the machine's request to end.
+// From now on SIGINT and SIGTERM only raise exitSignal(); an ExitGuard turns it into the machine's request to end.
 void catchExitSignals();
 std::atomic<bool>& exitSignal();
 

@@ -40,20 +40,6 @@ const std::map<std::string, pc::Adapter> kAdapters = {
     {"ibm8514", pc::Adapter::ibm8514},
 };
 
-// The headless host with the signal check a terminal user expects from Ctrl+C.
-class HeadlessRun final : public pc::HostLink {
-public:
-    HeadlessRun(HeadlessHost& script) : script_(script) {}
-    void pump() override
-    {
-        if (exitSignal().exchange(false)) pc::requestClose();
-        script_.pump();
-    }
-
-private:
-    HeadlessHost& script_;
-};
-
 std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view text)
 {
     static const char* kH[] = {"left", "centre", "right"};
@@ -241,8 +227,7 @@ int runProgram(const Options& o)
             if (trace) trace->mark(text);
         };
         HeadlessHost headless(m, std::move(script), std::move(actions));
-        HeadlessRun link(headless);
-        m.host = &link;
+        m.host = &headless;
         catchExitSignals();
         {
             // The program runs on this thread: a request it leaves waiting is watched from another.

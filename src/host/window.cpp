@@ -89,7 +89,6 @@ public:
     void pump() override
     {
         if (pc::installed() && pc::machine().video) pc::machine().video->publish();
-        if (exitSignal().exchange(false)) pc::requestClose();
         for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
     }
 };
