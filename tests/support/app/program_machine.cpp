@@ -3,6 +3,7 @@
 
 #include "app/layer_reset.h"
 #include "app/program_hooks.h"
+#include "docview/layer_reset.h"
 #include "files/layer_reset.h"
 #include "modes/layer_reset.h"
 #include "support/display/display_pc.h"
@@ -15,6 +16,7 @@ void resetProgramState()
     resetDisplayAndBelow();
     kv::resetFilesLayer();
     kv::resetModesLayer();
+    kv::resetDocviewLayer();
     kv::resetAppLayer();
     kv::installProgramHooks();
     kvtest::observeNotBuilt({});
