@@ -23,8 +23,8 @@ PAGE_ORIGINS = [(0, 0), (PAGE, 0), (0, PAGE), (PAGE, PAGE)]
 MARGIN = 350            # text starts this far in from the page's left edge
 FRAME = 150             # the page frame's distance from the page edge
 COLUMNS = 58            # characters a text line may hold
-TEXT_TOP = PAGE - 1350  # baseline of the first text line
-LINE_PITCH = 375
+TEXT_TOP = PAGE - 1450  # baseline of the first text line
+LINE_PITCH = 365
 LINES = 21              # text lines a page holds
 FOOTER_BASE = 330       # baseline of the page footer
 
@@ -129,15 +129,15 @@ class Document:
 
     def sketch(self, ox, oy):
         """The instrument with its two inputs and the generator output, cabled to the PC's port."""
-        self.rectangle(ox, oy, ox + 3000, oy + 1400)
-        self.text(ox + 200, oy + 1000, "KV520", BODY)
+        self.rectangle(ox, oy, ox + 3000, oy + 1700)
+        self.text(ox + 200, oy + 1300, "KV520", BODY)
         for i, name in enumerate(["CH1", "CH2", "GEN"]):
             cx = ox + 500 + i * 900
             self.circle(cx, oy + 450, 180)
             self.circle(cx, oy + 450, 70)
-            self.text(cx - 250, oy + 750, name, BODY)
-        self.rectangle(ox + 4200, oy, ox + 6000, oy + 1400)
-        self.text(ox + 4700, oy + 1000, "PC", BODY)
+            self.text(cx - 230, oy + 800, name, BODY)
+        self.rectangle(ox + 4200, oy, ox + 6000, oy + 1700)
+        self.text(ox + 4700, oy + 1300, "PC", BODY)
         self.text(ox + 4400, oy + 300, "LPT", BODY)
         # The cable leaves the instrument's right side and bends down into the PC's printer port.
         self.stroke([(ox + 3000, oy + 700), (ox + 3500, oy + 700)])

@@ -471,7 +471,10 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
     // F9 … F12 mean nothing here; F9 opens the document viewer in the simple layout only.
     for (uint8_t f : {kF9, kF10, uint8_t(0x85), uint8_t(0x86)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
     show(2, 1);
-    EXPECT_EQ(pressExtended(kF9), Calls{"showDocument"});
+    thenType(27, 0x01); // the message that there is no document
+    thenType(27, 0x01); // the viewer
+    EXPECT_EQ(pressExtended(kF9), Calls{});
+    EXPECT_TRUE(drew("Use: cursor key's, F2=zoom +, F3=zoom -, F10=zoom all")) << "F9 opened the document viewer";
     for (uint8_t f : {kF10, uint8_t(0x85), uint8_t(0x86), uint8_t(0x5D)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
     thenType(27, 0x01);
     EXPECT_EQ(pressChar(27), Calls{"settingsBrowser *.set"}) << "Esc in the simple layout";
