@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,8 @@
 #include "dispatch_fixture.h"
 #include "docview/document_viewer.h"
 #include "model/preferences.h"
+#include "platform/mouse.h"
+#include "screen/mouse_cursor.h"
 #include "support/golden.h"
 
 namespace {
@@ -167,6 +171,36 @@ TEST_F(DocumentViewerTest, EnterSpaceAndEscCloseOtherKeysDoNot)
         EXPECT_EQ(shots[3].panY, 0) << int(close);
         EXPECT_TRUE(viewerKeys.empty());
     }
+}
+
+TEST_F(DocumentViewerTest, MovingTheMousePansAndAButtonCloses)
+{
+    install("KV520.DOC", "PA;PU0,0;PD5000,0;");
+    pc::Mouse& mouse = pc::installMouse(pc.machine, 2);
+    kv::initMouse();
+    show(1, 1);
+    const pc::Frame before = frame();
+    // Steps played while the open viewer polls, a few polls apart: up, right, then a left click.
+    std::deque<std::function<void()>> steps = {
+        [&] { mouse.moveBy(0, -20); },
+        [&] { mouse.moveBy(20, 0); },
+        [&] {
+            mouse.press(pc::leftButton);
+            mouse.release(pc::leftButton);
+        },
+    };
+    std::vector<std::pair<int, int>> pans;
+    int pumps = 0;
+    pc.host.onPump = [&] {
+        if (kv::documentViewer.width == 0 || steps.empty() || ++pumps % 16 != 0) return feedAtPoll();
+        pans.emplace_back(kv::documentViewer.panX, kv::documentViewer.panY);
+        steps.front()();
+        steps.pop_front();
+    };
+    openViewer();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(pans, (std::vector<std::pair<int, int>>{{0, 0}, {0, 150}, {200, 150}}));
+    EXPECT_EQ(frame().pixels, before.pixels) << "the click closed the viewer";
 }
 
 } // namespace
