@@ -38,6 +38,8 @@ int toInt(double v, int lowest, int highest)
     return int(std::lround(v));
 }
 
+// A parameter's number: a sign, digits and a fraction, as far as the text is numeric (else 0). Only its
+// first ten characters count, so no parameter reaches 1e10.
 double parameterNumber(std::string_view text)
 {
     if (text.size() > kLongestParameter) text = text.substr(0, kLongestParameter);
@@ -53,7 +55,8 @@ double parameterNumber(std::string_view text)
     return sign * value;
 }
 
-// Scale factors and origin offsets from the scaling points, the user window and the zoomed page.
+// Scale factors and origin offsets from the scaling points, the user window and the zoomed page. Only a user
+// window around the origin is placed by P1; any other starts at the zoomed page's lower left corner.
 void computeScaling()
 {
     PlotterState& p = plotter;
@@ -102,7 +105,6 @@ void lineTo()
         if (clipStroke(x1, y1, x2, y2)) {
             const int bottom = p.area.height - 1; // viewport row of y = 0
             pc::line(int(std::lround(x1)), bottom - int(std::lround(y1)), int(std::lround(x2)), bottom - int(std::lround(y2)));
-            ++p.strokesDrawn;
         }
     }
     p.lastX = x;

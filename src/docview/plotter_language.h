@@ -57,7 +57,6 @@ struct PlotterState {
     Real48 slant;                    // SL (kept)
     int16_t labelDirection = 1;      // DR: 1 right, 2 up, 3 left, 4 down (kept)
     bool suppressed = false;         // RO 90: nothing is drawn
-    uint32_t strokesDrawn = 0;       // strokes that reached the window in this drawing
 };
 extern PlotterState plotter;
 
