@@ -1,22 +1,32 @@
-// The guide of the document viewer in the running program's installation: the host puts the guide the
-// build drew into the program directory and brings an old copy up to date.
+// The document viewer in the running program: the guide the build drew is installed in the program
+// directory and kept up to date, and F9 of the simple layout shows it, zooms, turns to its pages and
+// gives the measuring screen back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "files/settings_files.h"
+#include "host/png.h"
+#include "model/record_defaults.h"
+#include "support/golden.h"
 #include "support/host/run_program.h"
 
 namespace {
 
 using kvtest::runProgram;
 
-std::string builtGuide()
+std::string fileText(const std::string& path)
 {
-    std::ifstream in(std::string(KV_BUILT_ASSETS) + "/KV520.DOC", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::string builtGuide() { return fileText(std::string(KV_BUILT_ASSETS) + "/KV520.DOC"); }
 
 TEST(Document, TheGuideIsInstalledInTheProgramDirectoryAndKeptUpToDate)
 {
@@ -30,8 +40,39 @@ TEST(Document, TheGuideIsInstalledInTheProgramDirectoryAndKeptUpToDate)
     std::ofstream(run.dir + "/C/KV520/KV520.DOC", std::ios::binary | std::ios::trunc) << "PA;PU0,0;PD10,10;";
     auto again = runProgram("quit\n", {"--instrument", "none", "--drive", "C=" + run.dir + "/C"});
     ASSERT_EQ(again.status, 0) << again.err;
-    std::ifstream in(run.dir + "/C/KV520/KV520.DOC", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), guide);
+    EXPECT_EQ(fileText(run.dir + "/C/KV520/KV520.DOC"), guide);
+}
+
+TEST(Document, F9InTheSimpleLayoutShowsTheGuideZoomsTurnsPagesAndGivesTheScreenBack)
+{
+    // The simple layout in every device, from a settings file given on the command line.
+    char tmpl[] = "/tmp/kv_e2e_doc_XXXXXX";
+    const std::string home = mkdtemp(tmpl);
+    std::filesystem::create_directories(home + "/C/KV520");
+    std::array<kv::DeviceRecord, 5> records;
+    for (int d = 1; d <= 5; ++d) {
+        kv::applyDeviceDefaults(kv::DeviceKind(d), records[size_t(d - 1)], 128, "C:\\KV520\\");
+        records[size_t(d - 1)].menuLayout = 1;
+    }
+    const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, 2);
+    std::ofstream(home + "/C/KV520/SIMPLE.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+
+    const std::string script = "wait 1 s\nscreenshot $DIR/before.png\nkey f9\nwait 100 ms\nscreenshot $DIR/page1.png\n"
+                               "key f2\nscreenshot $DIR/zoom2.png\nkey f10\nkey f8\nscreenshot $DIR/page4.png\n"
+                               "key esc\nwait 100 ms\nscreenshot $DIR/after.png\nquit\n";
+    auto run = runProgram(script, {"--instrument", "none", "--text-log", "$DIR/text.log", "--drive", "C=" + home + "/C",
+                                   "--", "SIMPLE.SET"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.file("text.log").find(" Use: cursor key's, F2=zoom +, F3=zoom -, F10=zoom all\n"), std::string::npos);
+    // The guide's first page in the program's colours, legible at "zoom all".
+    const auto page1 = host::readPng(run.dir + "/page1.png");
+    ASSERT_TRUE(page1);
+    EXPECT_TRUE(kvtest::matchesGolden(*page1, "e2e/golden/document-page1.png"));
+    EXPECT_NE(run.file("zoom2.png"), run.file("page1.png")) << "F2 magnified the drawing";
+    EXPECT_NE(run.file("page4.png"), run.file("page1.png")) << "F8 turned to page 4";
+    EXPECT_NE(run.file("page1.png"), run.file("before.png"));
+    EXPECT_EQ(run.file("after.png"), run.file("before.png")) << "Esc gave the measuring screen back";
+    std::filesystem::remove_all(home);
 }
 
 } // namespace
