@@ -13,7 +13,7 @@ namespace kv {
 inline constexpr std::string_view kDocumentFile = "KV520.DOC";
 // The window's title line.
 inline constexpr std::string_view kDocumentKeysText = "Use: cursor key's, F2=zoom +, F3=zoom -, F10=zoom all";
-// Zoom factors: "zoom all" shows the page in the window, F2 doubles up to the largest.
+// Zoom factors: the start and "zoom all" values and the largest that F2's doubling reaches.
 inline constexpr double kZoomAllX = 1.2936, kZoomAllY = 1.209;
 inline constexpr double kLargestZoomX = 7.7616, kLargestZoomY = 7.254;
 // Steps of the cursor keys in window pixels.
@@ -21,7 +21,7 @@ inline constexpr int16_t kPanStepX = 200, kPanStepY = 150;
 
 // The viewer's state while it is open.
 struct DocumentViewerState {
-    Real48 zoomX = kZoomAllX, zoomY = kZoomAllY; // window pixels per page pixel, as the page extent says
+    Real48 zoomX = kZoomAllX, zoomY = kZoomAllY; // the page is drawn this many window widths and heights
     int16_t panX = 0, panY = 0;                 // pixels the drawing is shifted left and down
     int16_t left = 0, top = 0;                  // screen pixel of the window interior's top-left corner
     int16_t width = 0, height = 0;              // the interior's size in pixels

@@ -33,7 +33,7 @@ inline constexpr char kLabelTerminator = 3;
 struct PlotArea {
     int16_t left = 0, top = 0;       // screen pixel of the interior's top-left corner
     int16_t width = 0, height = 0;   // interior size in pixels
-    double zoomX = 1.0, zoomY = 1.0; // window pixels per page, as the viewer's zoom factors say
+    double zoomX = 1.0, zoomY = 1.0; // the page is drawn this many window widths and heights
     int16_t panX = 0, panY = 0;      // pixels the drawing is shifted left and down
 };
 
