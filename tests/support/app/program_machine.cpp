@@ -5,6 +5,7 @@
 #include "app/program_hooks.h"
 #include "files/layer_reset.h"
 #include "modes/layer_reset.h"
+#include "prefs/layer_reset.h"
 #include "support/display/display_pc.h"
 #include "support/model/not_built_log.h"
 
@@ -15,6 +16,7 @@ void resetProgramState()
     resetDisplayAndBelow();
     kv::resetFilesLayer();
     kv::resetModesLayer();
+    kv::resetPrefsLayer();
     kv::resetAppLayer();
     kv::installProgramHooks();
     kvtest::observeNotBuilt({});
