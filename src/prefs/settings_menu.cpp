@@ -23,7 +23,6 @@
 #include "platform/machine.h"
 #include "prefs/generator_dialog.h"
 #include "screen/graphics_setup.h"
-#include "screen/input.h"
 #include "ui/device_info.h"
 #include "ui/dialogs.h"
 #include "ui/key_panel.h"
@@ -164,9 +163,6 @@ void openTextWindow(Window& w, int rows, int width, std::string_view title, std:
     writeFooter(w, 1, kJustifyRight, footer);
 }
 
-// The key that ended an entry (Enter of the last line, or Esc) is not left for the menu.
-void dropOneKey() { pollInput(); }
-
 // Three lines edited in a text window, the first on the grid's second row.
 void editThreeLines(std::string_view title, std::vector<std::string>& lines)
 {
@@ -175,7 +171,6 @@ void editThreeLines(std::string_view title, std::vector<std::string>& lines)
     const FieldPlace f = fieldPlace(w, 2);
     editText(f.x, f.y, kTextEntryWidth, lines);
     closeWindow(w);
-    dropOneKey();
 }
 
 void editUserTexts()
@@ -202,7 +197,6 @@ void editSettingsComment()
     const EditResult e = editLine(f.x, f.y, int(kCommentLength), first.settingsComment.text());
     first.settingsComment.assign(e.text);
     closeWindow(w);
-    dropOneKey();
     const std::string comment = first.settingsComment.text();
     for (int d = 1; d <= kDevices; ++d) {
         settingsFiles.workingCopies[size_t(d - 1)].settingsComment.assign(comment);
