@@ -281,6 +281,8 @@ bool actOn(int entry, MenuRun& run, std::string& settingsName)
     case kGeneratorEntry: editGenerator(run); break;
     case kSelectEntry:
         if (loadSelectedSettings()) {
+            // The selected file is in force now; an earlier RESTORE has nothing left to commit.
+            run.restoreAccepted = false;
             shared.previousDevice = 0;
             return true;
         }

@@ -121,6 +121,27 @@ TEST_F(SettingsMenuTest, RestoreKeepsTheKeyLayoutInForceAndGeneratorEditsTheRest
     EXPECT_DOUBLE_EQ(double(record(2).generatorFrequency), 1234.0);
 }
 
+TEST_F(SettingsMenuTest, SelectSettingsReplacesTheRecordsAndClosesTheMenuOnTheSavedDevice)
+{
+    show(1);
+    std::array<kv::DeviceRecord, 5> inFile;
+    for (int16_t d = 1; d <= 5; ++d) {
+        inFile[size_t(d - 1)] = record(d);
+        inFile[size_t(d - 1)].settingsComment.assign("SELECTED");
+    }
+    const auto image = kv::settingsFileImage({&inFile[0], &inFile[1], &inFile[2], &inFile[3], &inFile[4]}, 2);
+    std::ofstream(pc.driveC / "S2.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    downs(2);
+    enter(); // SELECT SETTINGS
+    type("C:\\S2");
+    enter();
+    openSettings();
+    for (int16_t d = 1; d <= 5; ++d) EXPECT_EQ(record(d).settingsComment.text(), "SELECTED") << "device " << d;
+    EXPECT_EQ(kv::shared.currentDevice, 2) << "the device saved as current";
+    EXPECT_EQ(kv::shared.previousDevice, 2) << "its screen was built";
+    EXPECT_TRUE(drewContaining("HOLD"));
+}
+
 TEST_F(SettingsMenuTest, CommentGoesIntoEveryRecordAndTransChoosesBothDataFileTypes)
 {
     show(5);
