@@ -60,7 +60,6 @@ struct MenuRun {
     int16_t pendingLayout = 0;
     bool notedColourDisplay = false;
     bool restoreAccepted = false;
-    bool close = false; // an entry that ends the menu was chosen
 };
 
 std::vector<std::string> menuItems(const MenuRun& run)

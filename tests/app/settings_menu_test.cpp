@@ -142,7 +142,7 @@ TEST_F(SettingsMenuTest, SelectSettingsReplacesTheRecordsAndClosesTheMenuOnTheSa
     EXPECT_TRUE(drewContaining("HOLD"));
 }
 
-TEST_F(SettingsMenuTest, CommentGoesIntoEveryRecordAndTransChoosesBothDataFileTypes)
+TEST_F(SettingsMenuTest, CommentAndTextGoIntoEveryRecordAndTransChoosesBothDataFileTypes)
 {
     show(5);
     kv::preferences.transDataFormat = 2;
@@ -154,13 +154,21 @@ TEST_F(SettingsMenuTest, CommentGoesIntoEveryRecordAndTransChoosesBothDataFileTy
     enter(); // COMMENT FOR SETTINGS
     type("MY SETUP");
     enter();
+    downs(1);
+    enter(); // TEXT FOR SETTINGS, left with Esc at once
     esc();
+    esc();
+    const std::string fullLine(60, 'T');
+    for (int16_t d = 1; d <= 5; ++d) record(d).settingsText[2].assign(fullLine);
     openSettings();
     EXPECT_TRUE(drew("SET DATAFILE TYPE"));
     EXPECT_EQ(kv::preferences.dataFileFormat, 2);
     EXPECT_EQ(kv::preferences.transDataFormat, 2);
     EXPECT_TRUE(drew("Comment line display by select settings"));
-    for (int16_t d = 1; d <= 5; ++d) EXPECT_EQ(record(d).settingsComment.text(), "MY SETUP") << "device " << d;
+    for (int16_t d = 1; d <= 5; ++d) {
+        EXPECT_EQ(record(d).settingsComment.text(), "MY SETUP") << "device " << d;
+        EXPECT_EQ(record(d).settingsText[2].text(), fullLine) << "device " << d << ": the line the entry shows cut is kept whole";
+    }
 }
 
 TEST_F(SettingsMenuTest, DirectoryEntryKeepsTheOldOneOnEscAndUserTextsKeepWhatTheEntryCannotShow)
