@@ -33,7 +33,9 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kTargetLabels = {"DISK ", "PRINTER"};
 constexpr int16_t kToDisk = 1, kToPrinter = 2;
-constexpr std::string_view kOnlyOnePort = "NO ACQUIREMENTS TO PRINTER POSSIBLE. (only 1 printer port is available)";
+// Too long for one line of a message box; it reads on as the box's second line.
+constexpr std::string_view kOnlyOnePort = "NO ACQUIREMENTS TO PRINTER POSSIBLE.";
+constexpr std::string_view kOnlyOnePortReason = "(only 1 printer port is available)";
 constexpr std::string_view kDiskTitle = "ACQUIREMENTS TO DISK (Esc=Exit)";
 constexpr std::string_view kPrinterTitle = "ACQUIREMENTS TO PRINTER (Esc=Exit)";
 constexpr std::string_view kNotCreated = " ACQUIREMENTS NOT POSSIBLE, THE FILE CAN NOT BE CREATED ";
@@ -298,7 +300,7 @@ void acquireTo()
         acquireToDisk();
     } else if (printerPorts.count == 1) {
         // The instrument holds the only port.
-        messageBox(kDialogAt30x30, kOnlyOnePort);
+        messageBox(kDialogAt30x30, kOnlyOnePort, kOnlyOnePortReason);
     } else {
         acquireToPrinter();
     }

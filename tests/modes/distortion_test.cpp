@@ -124,8 +124,11 @@ TEST_F(Distortion, ASquareWaveOfHalfDutyShowsOddHarmonicsAtOneOverKAndMinus7Poin
     for (int k = 2; k <= 10; ++k) {
         SCOPED_TRACE(k);
         const auto [h1, h2] = harmonic(k);
-        if (k % 2 == 1) EXPECT_NEAR(h1 / fundamental, 1.0 / k, 0.015 / k);
-        else EXPECT_LE(h1, 0.002);
+        if (k % 2 == 1) {
+            EXPECT_NEAR(h1 / fundamental, 1.0 / k, 0.015 / k);
+        } else {
+            EXPECT_LE(h1, 0.002);
+        }
         EXPECT_EQ(h2, 0.0);
     }
     EXPECT_NEAR(thd(1), -7.355, 0.1);

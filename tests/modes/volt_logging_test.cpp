@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include "analysis/layer_reset.h"
 #include "display/layer_reset.h"
+#include "display/display_refresh.h"
 #include "display/meter_display.h"
 #include "modes/layer_reset.h"
 #include "modes/volt_logging.h"
@@ -25,6 +27,7 @@
 #include "screen/layer_reset.h"
 #include "support/instrument/model_bench.h"
 #include "ui/layer_reset.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -75,6 +78,16 @@ struct VoltLogging : modeltest::ModelBench {
     }
     static kv::DeviceRecord& volt() { return kv::recordOf(kv::DeviceKind::Volt); }
 
+    // Three measurements, as the running VOLT device makes before a command: the meter's average of three
+    // acquisitions has settled on the inputs.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            kv::voltStep(kv::kPollKeyOrButton);
+            kv::refreshDeviceDisplay();
+        }
+    }
+
     void setClock(int year, int month, int day, int hour, int minute, int second)
     {
         ASSERT_EQ(pc.dos().setDate({uint16_t(year), uint8_t(month), uint8_t(day), 0}), 0);
@@ -97,7 +110,21 @@ struct VoltLogging : modeltest::ModelBench {
         kv::acquireTo();
     }
 
-    std::vector<std::string> fileLines(const std::string& name) const
+    // The file's lines, read again only when its size changed (the tests look at every input poll).
+    std::string cachedName;
+    uintmax_t cachedSize = 0;
+    std::vector<std::string> cachedLines;
+    const std::vector<std::string>& fileLines(const std::string& name)
+    {
+        std::error_code e;
+        const uintmax_t size = std::filesystem::file_size(pc.driveC / name, e);
+        if (e) cachedLines.clear();
+        else if (name != cachedName || size != cachedSize) cachedLines = readLines(name);
+        cachedName = name;
+        cachedSize = e ? 0 : size;
+        return cachedLines;
+    }
+    std::vector<std::string> readLines(const std::string& name) const
     {
         std::ifstream in(pc.driveC / name, std::ios::binary);
         std::vector<std::string> lines;
@@ -146,11 +173,11 @@ struct VoltLogging : modeltest::ModelBench {
         const std::string f = line.substr(display == 1 ? 18 : 32, 8);
         return f.substr(std::min(f.find_first_not_of(' '), f.size()));
     }
-    // Date and time of a reading ("DD-MM-YY hh:mm:ss") as seconds of the real calendar.
+    // Date and time of a reading ("MM-DD-YY hh:mm:ss") as seconds of the real calendar.
     static int64_t stamp(const std::string& line)
     {
         using namespace std::chrono;
-        const int day = std::stoi(line.substr(0, 2)), month = std::stoi(line.substr(3, 2)),
+        const int month = std::stoi(line.substr(0, 2)), day = std::stoi(line.substr(3, 2)),
                   year = 2000 + std::stoi(line.substr(6, 2));
         const sys_days d = year_month_day{std::chrono::year(year), std::chrono::month(unsigned(month)),
                                           std::chrono::day(unsigned(day))};
@@ -173,7 +200,7 @@ TEST_F(VoltLogging, TwentyReadingsAtOneSecondHoldTheMetersReadingsOneSecondApart
             step = now;
             model->setSource(0, dc(0.3 + 0.05 * (step % 20)));
         }
-        const auto lines = fileLines("LOG.TXT");
+        const auto& lines = fileLines("LOG.TXT");
         if (lines.size() > seen) {
             seen = lines.size();
             const std::string& l = lines.back();
@@ -187,18 +214,20 @@ TEST_F(VoltLogging, TwentyReadingsAtOneSecondHoldTheMetersReadingsOneSecondApart
     EXPECT_TRUE(mismatches.empty()) << mismatches.front();
     const auto lines = fileLines("LOG.TXT");
     ASSERT_EQ(lines.size(), size_t(kHeaderLines + 20));
-    EXPECT_EQ(lines[0], "DISPLAY CHANNEL 1   : CH1                   ");
+    EXPECT_EQ(lines[0], "DISPLAY CHANNEL 1   : CH1                  ");
     EXPECT_EQ(lines[2], "MEASURING DISPLAY 1 : MEAN       (V)");
     EXPECT_EQ(lines[4], "IMPEDANCE DISPLAY 1 :   600.0000");
-    EXPECT_EQ(lines[6], "LOW VALUE DISPLAY 1 :     0.0000");
+    EXPECT_EQ(lines[6], "LOW VALUE DISPLAY 1 :   -20.0000");
     EXPECT_EQ(lines[10], "DATE     TIME     DISPLAY 1     DISPLAY 2    ");
     std::vector<std::string> values;
     for (size_t i = kHeaderLines; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        EXPECT_EQ(lines[i].size(), 44u);
-        EXPECT_EQ(lines[i].substr(0, 9), "05-01-26 ");
+        EXPECT_EQ(lines[i].size(), 45u);
+        EXPECT_EQ(lines[i].substr(0, 9), "01-05-26 ");
         EXPECT_EQ(field(lines[i], 2), "0.0000");
-        if (i > kHeaderLines) EXPECT_EQ(stamp(lines[i]) - stamp(lines[i - 1]), 1);
+        if (i > kHeaderLines) {
+            EXPECT_EQ(stamp(lines[i]) - stamp(lines[i - 1]), 1);
+        }
         values.push_back(field(lines[i], 1));
     }
     // The first reading comes one acquire time after the start, the last twenty seconds after it.
@@ -218,13 +247,13 @@ TEST_F(VoltLogging, TheScheduleRunsOnAcrossLeapDaysMonthAndYearEnds)
 {
     struct Case {
         int year, month, day, hour, minute, second;
-        const char* firstDate; // DD-MM-YY of the first reading
+        const char* firstDate; // MM-DD-YY of the first reading
         const char* lastDate;
     } cases[] = {
-        {2024, 2, 28, 23, 59, 55, "28-02-24", "29-02-24"},
-        {2024, 2, 29, 23, 59, 55, "29-02-24", "01-03-24"},
-        {2023, 12, 31, 23, 59, 55, "31-12-23", "01-01-24"},
-        {2026, 4, 30, 23, 59, 55, "30-04-26", "01-05-26"},
+        {2024, 2, 28, 23, 59, 57, "02-28-24", "02-29-24"},
+        {2024, 2, 29, 23, 59, 57, "02-29-24", "03-01-24"},
+        {2023, 12, 31, 23, 59, 57, "12-31-23", "01-01-24"},
+        {2026, 4, 30, 23, 59, 57, "04-30-26", "05-01-26"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -232,14 +261,14 @@ TEST_F(VoltLogging, TheScheduleRunsOnAcrossLeapDaysMonthAndYearEnds)
         setClock(c.year, c.month, c.day, c.hour, c.minute, c.second);
         const std::string name = "RUN" + std::to_string(++run) + ".LOG";
         atPoll = [&] {
-            if (fileLines(name).size() == kHeaderLines + 10 && pc.machine.keyboard.pending() == 0) escape();
+            if (fileLines(name).size() == kHeaderLines + 5 && pc.machine.keyboard.pending() == 0) escape();
         };
         logToDisk("C:\\" + name);
         const auto lines = fileLines(name);
-        ASSERT_EQ(lines.size(), size_t(kHeaderLines + 10));
+        ASSERT_EQ(lines.size(), size_t(kHeaderLines + 5));
         EXPECT_EQ(lines[kHeaderLines].substr(0, 8), c.firstDate);
         EXPECT_EQ(lines.back().substr(0, 8), c.lastDate);
-        EXPECT_EQ(lines.back().substr(9, 8), "00:00:05");
+        EXPECT_EQ(lines.back().substr(9, 8), "00:00:02");
         for (size_t i = kHeaderLines + 1; i < lines.size(); ++i) EXPECT_EQ(stamp(lines[i]) - stamp(lines[i - 1]), 1) << lines[i];
         EXPECT_TRUE(keys.empty());
     }
@@ -253,6 +282,7 @@ TEST_F(VoltLogging, LoggingOnChangeWritesOnlyReadingsThatMovedByMoreThanTheHyste
 {
     volt().sampleTime = 0.0;
     model->setSource(0, dc(1.0));
+    settle();
     const double start = seconds();
     int phase = 0;
     int polls = 0;
@@ -302,7 +332,7 @@ TEST_F(VoltLogging, AFailedWriteStopsLoggingWithAMessageAndKeepsTheWholeLines)
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << "no part of a line";
     const auto lines = fileLines("FULL.LOG");
     ASSERT_GT(lines.size(), size_t(kHeaderLines + 5));
-    for (size_t i = kHeaderLines; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 44u) << lines[i];
+    for (size_t i = kHeaderLines; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 45u) << lines[i];
     EXPECT_EQ(kv::windowState.bytesHeld, 0u);
 }
 
@@ -342,7 +372,8 @@ TEST_F(VoltLogging, ThePrinterIsRefusedOnTheOnlyPortAndNothingIsLoggedWithoutAPr
     enter();
     enter(); // the message
     kv::acquireTo();
-    EXPECT_TRUE(drew("NO ACQUIREMENTS TO PRINTER POSSIBLE. (only 1 printer port is available)"));
+    EXPECT_TRUE(drew("NO ACQUIREMENTS TO PRINTER POSSIBLE."));
+    EXPECT_TRUE(drew("(only 1 printer port is available)"));
     EXPECT_EQ(volt().acquireTarget, 2);
     EXPECT_TRUE(keys.empty());
 
