@@ -69,10 +69,13 @@ TEST(DistortionProgram, TheMouseSelectsTheFundamentalOfASquareWaveAndTheWindowSh
 }
 
 // The generator's 2000 Hz sine of 1 V on channel 1 at the 25 kHz range with the HANNING window (2000 Hz lies
-// 0.04 of a bin below bin 41, and HANNING keeps the skirts of the line out of the harmonics' bins). What
-// remains is the rounding of the 8-bit converter: steps of 1/128 of the 2 V range, an error of at most
-// 1/256 of it, 7.8 mV, whose RMS (4.5 mV) is 0.64 % of the sine's 0.707 V, −43.9 dB. Only part of that error
-// falls on harmonics 2 … 10, so the THD lies below −43.9 dB.
+// 0.04 of a bin below bin 41, and HANNING keeps the skirts of the line out of the harmonics' bins). What is
+// left is the rounding of the 8-bit converter: steps of 1/128 of the 2 V range, an RMS error of 4.5 mV,
+// 0.64 % of the sine's 0.707 V (−43.9 dB). An ideal 2000 Hz sine, sampled 25 times a period, puts that
+// error on its harmonics: −44.2 dB on the model. The generator's sine is not locked to the sampling, so
+// the error spreads over all bins as a floor of about 2 counts, and each harmonic reads the highest bin of
+// its 37-bin search window: every harmonic stays within a few millivolts and the THD comes out near −41 dB.
+// A distorted waveform would stand out above that floor.
 TEST(DistortionProgram, TheGeneratorsSineShowsNoMoreDistortionThanTheConvertersRounding)
 {
     std::string script = "wait 1 s\nkey esc\nwait 50 ms\nkey down\nkey down\nkey enter\nwait 1 s\nkey esc\nwait 50 ms\n";
@@ -92,18 +95,24 @@ TEST(DistortionProgram, TheGeneratorsSineShowsNoMoreDistortionThanTheConvertersR
     const std::string thd = lastDrawn(log, " Total harmonic distortion CH1:");
     ASSERT_FALSE(thd.empty());
     const double db = std::stod(thd.substr(31, 8));
-    EXPECT_LT(db, -43.9) << thd;
+    EXPECT_LT(db, -38) << thd;
+    EXPECT_GT(db, -48) << thd;
+    for (int k = 2; k <= 10; ++k) {
+        const std::string h = lastDrawn(log, (k < 10 ? " " : "") + std::to_string(k) + " *      ");
+        ASSERT_FALSE(h.empty()) << k;
+        EXPECT_LE(std::stod(h.substr(10, 8)), 0.004) << h;
+    }
 }
 
 // VOLT: TIME 1 s, then ACQUIRE TO DISK into C:\VOLT.LOG for a little over 20 s of the virtual clock while
-// channel 1 sees 0.5 V DC. The file has its header and a reading each second, all 0.5 V.
+// channel 1 sees a 1 kHz sine of 0.5 V RMS. The file has its header and a reading each second, all 0.5 V.
 TEST(VoltLoggingProgram, AcquireToDiskWritesAReadingEverySecondUntilEsc)
 {
     std::string script = "wait 300 ms\nkey esc\nwait 50 ms\nkey down\nkey down\nkey down\nkey enter\nwait 1 s\n";
     // TIME is the second key of the third row, ACQUIRE TO the first.
     script += "key down\nkey down\nkey right\nkey enter\ntype 1\nkey enter\nwait 100 ms\n"
               "key left\nkey enter\nkey enter\ntype C:\\VOLT.LOG\nkey enter\nwait 20500 ms\nkey esc\nwait 200 ms\nquit\n";
-    const auto run = kvtest::runProgram(script, {"--ch1", "dc:0.5"});
+    const auto run = kvtest::runProgram(script, {"--ch1", "sine:1000:0.70711"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = linesOf(run.file("C/VOLT.LOG"));
     ASSERT_GE(lines.size(), 11u);
@@ -118,7 +127,9 @@ TEST(VoltLoggingProgram, AcquireToDiskWritesAReadingEverySecondUntilEsc)
         EXPECT_NEAR(std::stod(lines[i].substr(18, 8)), 0.5, 0.01);
         const int second = std::stoi(lines[i].substr(9, 2)) * 3600 + std::stoi(lines[i].substr(12, 2)) * 60 +
                            std::stoi(lines[i].substr(15, 2));
-        if (previous >= 0) EXPECT_EQ(second - previous, 1);
+        if (previous >= 0) {
+            EXPECT_EQ(second - previous, 1);
+        }
         previous = second;
     }
 }
