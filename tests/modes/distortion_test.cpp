@@ -224,6 +224,21 @@ TEST_F(Distortion, TheFiguresScaleWithUnitsPerVoltOnlyAndTheThdIsDefinedWithoutH
     EXPECT_FALSE(kv::analyseDistortion(0)[0].fundamentalFound);
 }
 
+// The fundamental is the bin under the crosshair at the screen's magnification: column 250 of a view that
+// shows bins 100 … 200 five times magnified is bin 150, 292.969 Hz at 1.953125 Hz a bin.
+TEST_F(Distortion, TheFundamentalIsTheBinUnderTheCrosshairAtTheMagnification)
+{
+    kv::DeviceRecord& r = spectrum();
+    r.timeBase = 4;
+    r.magnification = 5;
+    r.magnifiedStart = 100;
+    kv::linearSpectrum(1).fill(0);
+    kv::linearSpectrum(1)[150] = 2048;
+    runAt(250);
+    EXPECT_EQ(line(" Fundamental frequency     :"), " Fundamental frequency     : 292.969 Hz");
+    EXPECT_EQ(harmonic(1).first, 0.707);
+}
+
 // Esc while selecting shows no result; the result window moves by its step with 4, 6, 8 and 2, "+" and "-"
 // change the step (10 at first, then 5 and 1), and the next DISTORTION opens where it was left.
 TEST_F(Distortion, EscCancelsAndTheResultWindowMovesByItsStepAndKeepsItsPlace)
