@@ -14,6 +14,7 @@
 #include "instrument/instrument_tables.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
+#include "modes/number_field.h"
 #include "modes/positions.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
@@ -54,13 +55,6 @@ bool crosshairScanCode(uint8_t key)
     case kSetReferenceS: return true; // Del sets the reference
     default: return false;
     }
-}
-
-std::string fixed(double value, int width, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
-    return text;
 }
 
 // The peak amplitude in volts of one count of a channel's linear spectrum.
@@ -125,18 +119,18 @@ bool selectFundamental(DeviceRecord& r)
 
 void showResult(Window& w, int f, const std::array<ChannelDistortion, 2>& result, double binHz)
 {
-    writeField(w, 2, kJustifyLeft, " Fundamental frequency     :" + fixed(f * binHz, 8, 3) + " Hz");
+    writeField(w, 2, kJustifyLeft, " Fundamental frequency     :" + numberField(f * binHz, 8, 3) + " Hz");
     writeField(w, 3, kJustifyLeft, " HARMONIC   True RMS CH1 True RMS CH2");
     for (int k = 1; k <= kHarmonics; ++k) {
         char number[8];
         std::snprintf(number, sizeof number, "%2d", k);
         writeField(w, k + 3, kJustifyLeft,
-                   std::string(number) + " *      " + fixed(result[0].rms[size_t(k)], 8, 3) + " volt" +
-                       fixed(result[1].rms[size_t(k)], 8, 3) + " volt");
+                   std::string(number) + " *      " + numberField(result[0].rms[size_t(k)], 8, 3) + " volt" +
+                       numberField(result[1].rms[size_t(k)], 8, 3) + " volt");
     }
     for (int c = 0; c < 2; ++c) {
         // Without a fundamental there is nothing to relate the harmonics to.
-        const std::string thd = result[size_t(c)].fundamentalFound ? fixed(result[size_t(c)].thdDb, 8, 3) : "   -----";
+        const std::string thd = result[size_t(c)].fundamentalFound ? numberField(result[size_t(c)].thdDb, 8, 3) : "   -----";
         writeField(w, 14 + c, kJustifyLeft, " Total harmonic distortion CH" + std::to_string(c + 1) + ":" + thd + " dB");
     }
     writeField(w, 16, kJustifyLeft, " Press ENTER key to continue");

@@ -18,6 +18,7 @@
 #include "instrument/acquisition.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
+#include "modes/number_field.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "print/printer_port.h"
@@ -51,13 +52,6 @@ constexpr size_t kLabelWidth = 10;
 constexpr size_t kUnitWidth = 4;
 
 bool plainEscape() { return inputState.key == kKeyEsc && !inputState.extended; }
-
-std::string fixed(double value, int width, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
-    return text;
-}
 
 std::string padded(std::string_view text, size_t width)
 {
@@ -126,7 +120,7 @@ std::vector<std::string> headerLines(const DeviceRecord& r)
     for (int ch = 1; ch <= 2; ++ch) {
         std::string line = "DISPLAY CHANNEL " + std::to_string(ch) + "   : " +
                            padded(labelOf(kDisplayFunctionLabels, r.displayFunction[ch]), kLabelWidth);
-        line += r.relativeOn[ch] ? " (REL. ON!)" + fixed(r.relativeValue[ch], 10, 4) : std::string(11, ' ');
+        line += r.relativeOn[ch] ? " (REL. ON!)" + numberField(r.relativeValue[ch], 10, 4) : std::string(11, ' ');
         lines.push_back(line);
     }
     for (int n = 1; n <= displays; ++n)
@@ -134,11 +128,11 @@ std::vector<std::string> headerLines(const DeviceRecord& r)
                         padded(labelOf(kMeasureLabels, r.measureType[n]), kLabelWidth) + " (" +
                         std::string(r.unitText[n].text()) + ")");
     for (int n = 1; n <= displays; ++n)
-        lines.push_back("IMPEDANCE DISPLAY " + std::to_string(n) + " : " + fixed(r.referenceImpedance[n], 10, 4));
-    lines.push_back("LOW VALUE DISPLAY 1 : " + fixed(r.compareLow[1], 10, 4));
-    lines.push_back("LOW VALUE DISPLAY 2 : " + fixed(r.compareLow[2], 10, 4));
-    lines.push_back("HIGH VALUE DISPLAY 1: " + fixed(r.compareHigh[1], 10, 4));
-    lines.push_back("HIGH VALUE DISPLAY 2: " + fixed(r.compareHigh[2], 10, 4));
+        lines.push_back("IMPEDANCE DISPLAY " + std::to_string(n) + " : " + numberField(r.referenceImpedance[n], 10, 4));
+    lines.push_back("LOW VALUE DISPLAY 1 : " + numberField(r.compareLow[1], 10, 4));
+    lines.push_back("LOW VALUE DISPLAY 2 : " + numberField(r.compareLow[2], 10, 4));
+    lines.push_back("HIGH VALUE DISPLAY 1: " + numberField(r.compareHigh[1], 10, 4));
+    lines.push_back("HIGH VALUE DISPLAY 2: " + numberField(r.compareHigh[2], 10, 4));
     std::string columns = "DATE     TIME     DISPLAY 1     DISPLAY 2    ";
     if (displays >= 4) columns += "   DISPLAY 3   DISPLAY 4";
     if (displays >= 6) columns += "   DISPLAY 5   DISPLAY 6";
@@ -169,7 +163,7 @@ std::string valueText(const DeviceRecord& r, int n, int width)
 {
     const double v = shownValue(n);
     if (v >= kNeverDrawn) return std::string(size_t(width) - 7, ' ') + "-------";
-    return fixed(v, width, shownDecimals(r, n));
+    return numberField(v, width, shownDecimals(r, n));
 }
 
 // One reading: date, time, displays 1 and 2 with their units, then displays 3 … 6 as they exist.
