@@ -305,6 +305,22 @@ TEST_F(VoltLogging, LoggingOnChangeWritesOnlyReadingsThatMovedByMoreThanTheHyste
     EXPECT_GT(polls, 100) << "measured all the while";
 }
 
+// A display that shows dashes (channel 1 over its 2 V range) is logged as dashes, not as a number.
+TEST_F(VoltLogging, AnOverRangeDisplayIsLoggedAsDashes)
+{
+    volt().sampleTime = 0.0;
+    model->setSource(0, dc(5.0));
+    settle();
+    atPoll = [&] {
+        if (fileLines("OVER.LOG").size() == kHeaderLines + 1 && pc.machine.keyboard.pending() == 0) escape();
+    };
+    logToDisk("C:\\OVER.LOG");
+    const auto lines = fileLines("OVER.LOG");
+    ASSERT_EQ(lines.size(), size_t(kHeaderLines + 1));
+    EXPECT_EQ(lines.back().substr(18, 8), " -------") << lines.back();
+    EXPECT_EQ(field(lines.back(), 2), "0.0000");
+}
+
 // A write that fails (here the process's file-size limit, as a full disk would) stops the logging with a
 // message; the file keeps its header and whole readings only.
 TEST_F(VoltLogging, AFailedWriteStopsLoggingWithAMessageAndKeepsTheWholeLines)
