@@ -525,4 +525,10 @@ DateTime addHundredths(DateTime t, int64_t hundredths)
     return t;
 }
 
+int64_t calendarDayNumber(int year, int month, int day) { return dayNumber(year, month, day); }
+
+double spectrumBinHz(const DeviceRecord& spectrum) { return frequencyStep(spectrum); }
+
+int spectrumViewStart(const DeviceRecord& spectrum) { return windowStart(spectrum); }
+
 } // namespace kv
