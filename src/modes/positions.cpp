@@ -327,11 +327,12 @@ bool pickPoint(Window& w, std::string_view prompt, Cross& cross, const Cross* fi
             next.y = std::clamp(next.y, int(s.top), int(s.bottom));
         } else if (in.key == '+' || in.key == '-') {
             stepSizeKey(in.key);
-        } else if (in.key == kKeyEnter) {
-            return true;
-        } else if (in.key == kKeyEsc) {
-            draw();
-            return false;
+        } else if (in.key == kKeyEnter || in.key == kKeyEsc) {
+            // The key is this dialog's: the dispatch that called ZOOM must not see it again.
+            const bool taken = in.key == kKeyEnter;
+            in.key = kNoKey;
+            if (!taken) draw();
+            return taken;
         }
         if (next.column != cross.column || next.y != cross.y) {
             draw();

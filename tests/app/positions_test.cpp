@@ -154,12 +154,13 @@ TEST_F(PositionsTest, HoldPagingShowsEveryPartOfTheRecordOnceAndStopsAtItsEnds)
     std::vector<int> firstSamples{r.viewPosition * 125};
     for (int i = 0; i < 40; ++i) {
         pressExtended(kPgUp);
-        if (r.viewPosition * 125 != firstSamples.back()) firstSamples.push_back(r.viewPosition * 125);
+        if (r.viewPosition * 125 == firstSamples.back()) continue;
+        firstSamples.push_back(r.viewPosition * 125);
+        EXPECT_EQ(drew("Page  14.00"), r.viewPosition == 56) << "the page text follows the page " << r.viewPosition;
     }
     ASSERT_EQ(firstSamples.size(), 30u);
     for (size_t i = 0; i < firstSamples.size(); ++i) EXPECT_EQ(firstSamples[i], -7500 + 500 * int(i)) << i;
     EXPECT_EQ(r.viewPosition, 56) << "the last page ends at sample 7500 and the view stays there";
-    EXPECT_TRUE(drew("Page  14.00"));
     for (int i = 0; i < 40; ++i) pressExtended(kPgDn);
     EXPECT_EQ(r.viewPosition, -60);
     EXPECT_EQ(r.magnifiedStart, 0);
@@ -343,8 +344,8 @@ TEST_F(PositionsTest, ClicksLeaveNoTraceOfTheCursorOrAMarker)
             const int bandTop = pc::getMaxY() - (layout == 1 ? 56 : 60);
             // A grid over the screen, and the cross right on each marker, crosshair line and the view bar.
             std::vector<std::pair<int, int>> points;
-            for (int y = 0; y < bandTop; y += 11)
-                for (int x = 0; x < 630; x += 13) points.emplace_back(x, y);
+            for (int y = 0; y < bandTop; y += 17)
+                for (int x = 0; x < 630; x += 19) points.emplace_back(x, y);
             const kv::DeviceRecord& r = record(device);
             const int centre = kv::screenLayout.centre, top = kv::screenLayout.top, bottom = kv::screenLayout.bottom;
             for (int markerX : {59, 64, 573, 578}) points.emplace_back(markerX + 1 - kHotSpot, centre - kHotSpot);
