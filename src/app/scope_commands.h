@@ -11,7 +11,6 @@
 
 namespace kv {
 
-
 // Scan codes of the function keys the step commands take.
 inline constexpr uint8_t kScanF3 = 0x3D, kScanF4 = 0x3E, kScanF5 = 0x3F, kScanF6 = 0x40, kScanF7 = 0x41, kScanF8 = 0x42;
 

@@ -327,6 +327,29 @@ TEST_F(PositionsTest, DraggingTheViewBarMovesTheMagnifiedWindow)
     EXPECT_EQ(kv::mouseState.current.x + kHotSpot, 70 + 170 + 20) << "the pointer follows the window";
 }
 
+TEST_F(PositionsTest, TheCrosshairMovesCleanlyUnderTheMouseCursor)
+{
+    withMouse();
+    const int away = pc::getMaxY() - 80;
+    // The screen with the crosshair at column 300 and the cursor away from it.
+    record(2).crosshairColumn = 300;
+    show(2);
+    mouse->moveTo(600, away);
+    kv::pollInput();
+    const pc::Frame expected = frame();
+    // The same crosshair reached with the keypad's 6 while the cursor lies on its vertical line.
+    record(2).crosshairColumn = 250;
+    show(2);
+    mouse->moveTo(70 + 250 - kHotSpot, 100);
+    kv::pollInput();
+    ASSERT_TRUE(kv::mouseCursorOnScreen());
+    pressChar('6');
+    mouse->moveTo(600, away);
+    kv::pollInput();
+    EXPECT_EQ(record(2).crosshairColumn, 300);
+    EXPECT_TRUE(frame().pixels == expected.pixels) << "no piece of the old line stays under the cursor's place";
+}
+
 // A left click anywhere above the key panel and outside the labels' mouse areas leaves the screen as it
 // was once the pointer has moved away again: no cursor, marker, highlight or crosshair remains where the
 // click was, right after it and after the next refresh.
