@@ -327,6 +327,22 @@ TEST_F(PositionsTest, DraggingTheViewBarMovesTheMagnifiedWindow)
     EXPECT_EQ(kv::mouseState.current.x + kHotSpot, 70 + 170 + 20) << "the pointer follows the window";
 }
 
+TEST_F(PositionsTest, DraggingTheXyMarkMovesThePlotSideways)
+{
+    withMouse();
+    kv::DeviceRecord& r = record(1);
+    r.channelMode = 6;
+    r.xyHorizontalPosition = 20;
+    show(1);
+    // The mark under the graticule stands at x = 320 − 20; grabbed 6 pixels beside it and moved 40
+    // pixels right, then far beyond the graticule's right edge.
+    const int bar = kv::screenLayout.bottom + 3;
+    drag(306, bar, {{340, bar}});
+    EXPECT_EQ(r.xyHorizontalPosition, -20);
+    drag(345, bar, {{630, bar}});
+    EXPECT_EQ(r.xyHorizontalPosition, -250) << "the pointer is held to the graticule: 320 − 570";
+}
+
 TEST_F(PositionsTest, TheCrosshairMovesCleanlyUnderTheMouseCursor)
 {
     withMouse();
