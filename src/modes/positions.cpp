@@ -119,15 +119,27 @@ void showVertical(DeviceKind device, const DeviceRecord& before, const DeviceRec
     refreshReadouts(kChannelReadouts);
 }
 
-// Shows a change of the view: the window marker, the traces, the page text and the axis labels (which
-// refresh the readouts).
+// The horizontal labels after a change of the view, which refresh the readouts. TRANS's row shows the
+// sample time, the number of samples and its data file, none of which a view change touches: it keeps
+// the row and refreshes the readouts alone.
+void viewLabels(DeviceKind device, const DeviceRecord& r)
+{
+    if (device != DeviceKind::Trans) {
+        drawHorizontalLabels();
+        return;
+    }
+    computeHorizontalValues(r.timeBase, r.magnification, r.magnifiedStart, r.viewPosition, r.channelMode);
+    refreshReadouts(kAllReadouts);
+}
+
+// Shows a change of the view: the window marker, the traces, the page text and the axis labels.
 void showView(DeviceKind device, const DeviceRecord& before, const DeviceRecord& after)
 {
     eraseWindowMarker(before);
     drawWindowMarker(after);
     storeCurrentRecordAndRedraw(after);
     if (device != DeviceKind::Spectrum && after.viewPosition != before.viewPosition) drawPageText(after.viewPosition);
-    drawHorizontalLabels();
+    viewLabels(device, after);
 }
 
 // The item range the device offers: both levels and positions in LIVE and HOLD, the positions elsewhere.
@@ -353,7 +365,7 @@ void showZoom(DeviceKind device, const DeviceRecord& before, const DeviceRecord&
     drawWindowMarker(after);
     storeCurrentRecordAndRedraw(after);
     updateLabels();
-    drawHorizontalLabels();
+    viewLabels(device, after);
 }
 
 // Zooms one axis of a picture drawn at coordinate centre + position·base ∓ u·g (u the signal in pixels at

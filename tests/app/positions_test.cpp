@@ -224,6 +224,9 @@ TEST_F(PositionsTest, TransPagingRedrawsThePageLine)
     pressExtended(kPgUp);
     EXPECT_EQ(r.viewPosition, 2);
     EXPECT_TRUE(drew("Page   0.50"));
+    for (const kvtest::DrawnText& t : texts)
+        EXPECT_FALSE(t.y == kv::screenLayout.lowerLabelRow && t.x < 300) << "the row with the data file stays: " << t.text;
+    EXPECT_TRUE(drewReadouts());
 }
 
 TEST_F(PositionsTest, ZoomWindowPicksTwoPointsAndMagnifiesTheirColumns)
@@ -341,6 +344,22 @@ TEST_F(PositionsTest, DraggingTheXyMarkMovesThePlotSideways)
     EXPECT_EQ(r.xyHorizontalPosition, -20);
     drag(345, bar, {{630, bar}});
     EXPECT_EQ(r.xyHorizontalPosition, -250) << "the pointer is held to the graticule: 320 − 570";
+}
+
+TEST_F(PositionsTest, AClickOnALabelRunsItsMouseArea)
+{
+    withMouse();
+    // Channel 1's coupling sign beside the top of the graticule (area 1: x 39 … 57, y 4 … 26) toggles
+    // its coupling; a click in the empty trace area does nothing.
+    for (int16_t layout : {1, 2}) {
+        record(1).couplingAc[1] = 1;
+        kv::DeviceRecord& r = show(1, layout);
+        drag(50 + kHotSpot, 15 + kHotSpot, {});
+        EXPECT_EQ(r.couplingAc[1], 0) << layout;
+        EXPECT_TRUE(drew("=")) << "the coupling label shows DC " << layout;
+        drag(150, 60, {});
+        EXPECT_EQ(r.couplingAc[1], 0) << layout;
+    }
 }
 
 TEST_F(PositionsTest, TheCrosshairMovesCleanlyUnderTheMouseCursor)
