@@ -285,7 +285,8 @@ void invertLine(int x1, int y1, int x2, int y2)
 void drawVertical(int c)
 {
     const int x = kGraticuleLeft + c;
-    if (x > kGraticuleLeft + 1 && x < kGraticuleRight - 1) invertLine(x, screenLayout.top + 1, x, screenLayout.bottom - 1);
+    if (x > kGraticuleLeft + 1 && x < kGraticuleRight - 1)
+        invertLine(x, screenLayout.top + 1, x, screenLayout.bottom - 1);
 }
 
 void drawHorizontal(int r)

@@ -158,14 +158,17 @@ void moveSelectedItem(DeviceKind device, int delta)
     showVertical(device, before, copy, 0);
 }
 
-void moveXyPlotSideways(int delta)
+// Puts the X-Y plot's horizontal position (within its limits) and shows it: the mark under the graticule,
+// the plot, the labels and the readouts.
+void setXyPosition(DeviceKind device, int position)
 {
     DeviceRecord copy;
     if (!copyCurrentRecord(copy)) return;
     const DeviceRecord before = copy;
-    copy.xyHorizontalPosition = int16_t(std::clamp(copy.xyHorizontalPosition + delta, -kXyLimit, kXyLimit));
-    erasePositionMarkers(DeviceKind::Live, before);
-    drawPositionMarkers(DeviceKind::Live, copy);
+    copy.xyHorizontalPosition = int16_t(std::clamp(position, -kXyLimit, kXyLimit));
+    if (copy.xyHorizontalPosition == before.xyHorizontalPosition) return;
+    erasePositionMarkers(device, before);
+    drawPositionMarkers(device, copy);
     storeCurrentRecordAndRedraw(copy);
     updateLabels();
     refreshReadouts(kAllReadouts);
@@ -432,7 +435,8 @@ void positionKey(int key)
     case '4':
     case '6':
         if (device == DeviceKind::Live && isXy(*r)) {
-            moveXyPlotSideways(key == '4' ? crosshair.horizontalStep : -crosshair.horizontalStep);
+            const int step = key == '4' ? crosshair.horizontalStep : -crosshair.horizontalStep;
+            setXyPosition(device, r->xyHorizontalPosition + step);
             break;
         }
         {
@@ -568,16 +572,7 @@ void dragXYPosition()
     whileLeftHeld([&](int x, int y) {
         const int column = std::clamp(x, kGraticuleLeft, kGraticuleRight);
         if (column != x) pointAt(column, y);
-        const int position = std::clamp(kXyCentreX - column, -kXyLimit, kXyLimit);
-        DeviceRecord copy = currentRecord();
-        if (position == copy.xyHorizontalPosition) return;
-        const DeviceRecord before = copy;
-        copy.xyHorizontalPosition = int16_t(position);
-        erasePositionMarkers(device, before);
-        drawPositionMarkers(device, copy);
-        storeCurrentRecordAndRedraw(copy);
-        updateLabels();
-        refreshReadouts(kAllReadouts);
+        setXyPosition(device, kXyCentreX - column);
     });
     MouseSample& m = mouseState.current;
     m.x = int16_t(start.x + startValue - currentRecord().xyHorizontalPosition);
@@ -647,10 +642,12 @@ void zoomWindow(DeviceRecord& r, bool xyPlot, int c1, int y1, int c2, int y2)
         const double factor = double(s.height) / std::abs(y1 - y2);
         const double middle = (y1 + y2) / 2.0;
         if (xyPlot) {
-            r.xyVerticalPosition = int16_t(zoomAxis(r.gain[2], r.xyVerticalPosition, factor, middle, s.centre, true, limit));
+            r.xyVerticalPosition =
+                int16_t(zoomAxis(r.gain[2], r.xyVerticalPosition, factor, middle, s.centre, true, limit));
         } else {
             for (int k = 1; k <= 2; ++k)
-                r.tracePosition[k] = int16_t(zoomAxis(r.gain[k], r.tracePosition[k], factor, middle, s.centre, true, limit));
+                r.tracePosition[k] =
+                    int16_t(zoomAxis(r.gain[k], r.tracePosition[k], factor, middle, s.centre, true, limit));
         }
     }
     if (c1 == c2) return;

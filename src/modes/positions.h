@@ -10,7 +10,7 @@ namespace kv {
 
 // Module state that outlives one command.
 struct PositionsState {
-    int16_t selectedItem = 2; // marker item the position keys move: 1 level CH1, 2 position CH1, 3 position CH2, 4 level CH2
+    int16_t selectedItem = 2; // item the position keys move: 1 level CH1, 2 position CH1, 3 position CH2, 4 level CH2
     int zoomItem = 2;         // the ZOOM popup's last choice: 1 FULL, 2 WINDOW
 };
 extern PositionsState positions;

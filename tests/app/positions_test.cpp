@@ -225,7 +225,8 @@ TEST_F(PositionsTest, TransPagingRedrawsThePageLine)
     EXPECT_EQ(r.viewPosition, 2);
     EXPECT_TRUE(drew("Page   0.50"));
     for (const kvtest::DrawnText& t : texts)
-        EXPECT_FALSE(t.y == kv::screenLayout.lowerLabelRow && t.x < 300) << "the row with the data file stays: " << t.text;
+        EXPECT_FALSE(t.y == kv::screenLayout.lowerLabelRow && t.x < 300)
+            << "the row with the data file stays: " << t.text;
     EXPECT_TRUE(drewReadouts());
 }
 
