@@ -39,7 +39,7 @@ constexpr int kDragViewStepAtOne = 5;  // at magnification 1 a view drag moves a
 constexpr int kAllReadouts = 79, kChannelReadouts = 80;
 // The pointer's place is the corner of the cursor square; its cross, where the user points, lies this far
 // right of and below it.
-constexpr int kHotSpot = 5;
+constexpr int kHotSpot = kMouseCursorSize / 2;
 constexpr int kMarkerReach = 13;       // a press this close to a marker's centre row takes the marker
 constexpr int kCrosshairReach = 10;    // a press this close to a crosshair line takes the crosshair
 constexpr int kXyMarkReach = 15;       // a press this close to the X-Y position mark takes it
