@@ -2,6 +2,7 @@
 #include "modes/layer_reset.h"
 
 #include "modes/distortion.h"
+#include "modes/positions.h"
 #include "modes/spectrum.h"
 #include "modes/volt_logging.h"
 
@@ -12,6 +13,8 @@ void resetModesLayer()
     resetSpectrumCommands();
     resetDistortion();
     resetVoltLogging();
+    resetPositions();
+    positionHooks = PositionHooks{};
 }
 
 } // namespace kv
