@@ -11,19 +11,13 @@
 #include "files/settings_files.h"
 #include "model/preferences.h"
 #include "model/shared_state.h"
-#include "platform/machine.h"
 
 namespace kv {
-
-namespace {
-constexpr std::string_view kQuitSettings = "QUIT.SET";
-} // namespace
 
 bool selectSettings()
 {
     const FileChoice choice = settingsBrowser(preferences.settingsDirectory, "*.set", false);
     if (choice.cancelled || choice.path.empty()) return false;
-    if (upperCase(namePart(choice.path)) == kQuitSettings) pc::halt(1);
     if (!loadSettingsFile(choice.path)) return false;
     readDataFile(withoutExtension(choice.path), false);
     commitWorkingCopies();
