@@ -23,7 +23,7 @@ namespace kv {
 namespace {
 
 constexpr int kGridRows = 6, kGridColumns = 4, kCellWidth = 13;
-constexpr int kSettingsRows = 12, kSettingsRowWidth = 40;
+constexpr int kSettingsRows = 12, kSettingsRowWidth = 52;
 constexpr int kDescriptionWidth = 60;
 constexpr std::string_view kHelpTopic = "{DIR},";
 constexpr std::string_view kAcceptLine = "F1: Help  Enter: Accept  Esc: Exit";
