@@ -12,6 +12,7 @@
 #include "files/files_fixture.h"
 #include "files/settings_files.h"
 #include "model/preferences.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -138,6 +139,22 @@ TEST(FileBrowser, KeysMoveTheCursorEnterAcceptsOrEntersAndEscCancels)
     s.files({ext(kDown), esc});
     EXPECT_TRUE(s.choice.cancelled);
     EXPECT_EQ(kv::currentDirectory(), "C:\\");
+}
+
+TEST(FileBrowser, TheGridShowsFilesThenDirectoriesWithTheCursorOnTheThird)
+{
+    Browsing s;
+    for (int i = 1; i <= 9; ++i) s.writeHostFile("DATA/RUN" + std::to_string(i) + ".DAT", "x");
+    s.makeDirectory("DATA/OLD");
+    s.makeDirectory("DATA/2026");
+    pc::Frame shot;
+    s.play({ext(kRight), ext(kRight)});
+    s.then([&] {
+        shot = s.frame();
+        s.key(27);
+    });
+    EXPECT_TRUE(s.run([&] { kv::fileBrowser("C:\\DATA\\*.DAT", false); }));
+    EXPECT_TRUE(kvtest::matchesGolden(shot, "filemgr/golden/file-grid.png"));
 }
 
 TEST(FileBrowser, TheMaskEntryChangesDirectoryAndPattern)
