@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,15 @@ TEST(FileBrowser, TheMaskEntryChangesDirectoryAndPattern)
     s.files(ext(kF7) + entry("C:\\NONE\\*.DAT") + esc + enter);
     EXPECT_EQ(s.choice.path, "C:\\DATA\\A.DAT");
     EXPECT_FALSE(s.hostExists("NONE"));
+    // Another drive: listed from its root, and the current drive is C: again afterwards.
+    const std::filesystem::path d = s.driveC.parent_path() / (s.driveC.filename().string() + "_D");
+    std::filesystem::create_directories(d / "SUB");
+    std::ofstream(d / "SUB" / "ON_D.DAT") << "x";
+    s.machine.dos->mapDrive('D', d);
+    s.files(ext(kF7) + entry("D:\\*.DAT") + enter + enter);
+    EXPECT_EQ(s.choice.path, "D:\\SUB\\ON_D.DAT") << "D:\\ holds only SUB, which Enter goes into";
+    EXPECT_EQ(kv::currentDirectory(), "C:\\");
+    std::filesystem::remove_all(d);
 }
 
 TEST(FileBrowser, DeletingADataFileTakesItsSettingsRecordAlongButNotTheOtherWayRound)
