@@ -128,9 +128,12 @@ TEST(FileBrowserRun, SettingsListManagesAMeasurementPairAndLoadsTheFileTaken)
 TEST(FileBrowserRun, TakingQuitSetEndsTheProgramWithCodeOneButLeavingTheListDoesNot)
 {
     Home home;
-    // Q jumps to QUIT: Esc leaves the list and the program runs on.
-    auto stay = runProgram("wait 1 s\nkey esc\nkey q\nkey esc\nwait 200 ms\nquit\n", home.args());
+    // F1 shows the help of the lists; Q jumps to QUIT, Esc leaves the list and the program runs on.
+    auto stay = runProgram("wait 1 s\nkey esc\nkey f1\nwait 100 ms\nscreenshot $DIR/help.png\nkey esc\nkey q\nkey esc\n"
+                           "wait 200 ms\nquit\n",
+                           home.args());
     EXPECT_EQ(stay.status, 0) << stay.err;
+    EXPECT_NE(stay.file("text.log").find("FILE LISTS\n"), std::string::npos);
     // Enter on it ends the program through its exit procedure, which writes KV520.DEF.
     std::filesystem::remove(home.kv520 / "KV520.DEF");
     auto quit = runProgram("wait 1 s\nkey esc\nkey q\nkey enter\nwait 1 s\nkey esc\nwait 1 s\n", home.args());
