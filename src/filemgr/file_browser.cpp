@@ -2,6 +2,7 @@
 #include "filemgr/file_browser.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 

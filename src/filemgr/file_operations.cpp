@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "files/file_io.h"
@@ -320,7 +321,7 @@ bool copyEntry(const DirectoryListing& listing, int index)
     const FileReplacement written = replaceFile(to, bytes, &stamp);
     if (written.result != pc::kDosOk) {
         messageBox(kDialogAt30x30, kCopyRefused, written.reason);
-        return !existing.empty();
+        return false; // the target, new or old, is as it was
     }
     if (copyCompanion) {
         const FileReplacement companion = replaceFile(companionTo, companionBytes, &companionStamp);

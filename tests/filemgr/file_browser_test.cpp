@@ -150,13 +150,17 @@ TEST(FileBrowser, TheGridShowsFilesThenDirectoriesWithTheCursorOnTheThird)
     s.makeDirectory("DATA/OLD");
     s.makeDirectory("DATA/2026");
     pc::Frame shot;
+    int mickeysOpen = 0;
     s.play({ext(kRight), ext(kRight)});
     s.then([&] {
         shot = s.frame();
+        mickeysOpen = s.machine.mouse->mickeyRatioX();
         s.key(27);
     });
     EXPECT_TRUE(s.run([&] { kv::fileBrowser("C:\\DATA\\*.DAT", false); }));
     EXPECT_TRUE(kvtest::matchesGolden(shot, "filemgr/golden/file-grid.png"));
+    EXPECT_EQ(mickeysOpen, 64) << "the mouse moves the cursor slowly while the list is open";
+    EXPECT_EQ(s.machine.mouse->mickeyRatioX(), 8);
 }
 
 TEST(FileBrowser, TheMaskEntryChangesDirectoryAndPattern)
