@@ -63,6 +63,9 @@ struct Home {
         companion.commentLines[1].assign("mains hum");
         const kv::RecordImage image = kv::writeRecordImage(companion);
         writeFile(kv520 / "DATA" / "M1.DAT", "HOLD record bytes");
+        std::string notes;
+        for (int i = 1; i <= 50; ++i) notes += "bench note " + std::to_string(i) + "\tmains\r\n";
+        writeFile(kv520 / "DATA" / "NOTES.TXT", notes);
         writeFile(kv520 / "DATA" / "M1.GEG", std::string(image.begin(), image.end()));
     }
     ~Home() { std::filesystem::remove_all(dir); }
@@ -128,12 +131,19 @@ TEST(FileBrowserRun, SettingsListManagesAMeasurementPairAndLoadsTheFileTaken)
 TEST(FileBrowserRun, TakingQuitSetEndsTheProgramWithCodeOneButLeavingTheListDoesNot)
 {
     Home home;
-    // F1 shows the help of the lists; Q jumps to QUIT, Esc leaves the list and the program runs on.
-    auto stay = runProgram("wait 1 s\nkey esc\nkey f1\nwait 100 ms\nscreenshot $DIR/help.png\nkey esc\nkey q\nkey esc\n"
-                           "wait 200 ms\nquit\n",
+    // F1 shows the help of the lists; F3 on a text file shows it a page at a time; Q jumps to QUIT, Esc
+    // leaves the list and the program runs on.
+    auto stay = runProgram("wait 1 s\nkey esc\nkey f1\nwait 100 ms\nscreenshot $DIR/help.png\nkey esc\n"
+                           "key f7\ntype C:\\KV520\\DATA\\*.TXT\nkey enter\nkey f3\nwait 100 ms\nscreenshot $DIR/text.png\n"
+                           "key pgdn\nwait 100 ms\nkey enter\nkey f7\ntype C:\\KV520\\*.SET\nkey enter\n"
+                           "key q\nkey esc\nwait 200 ms\nquit\n",
                            home.args());
     EXPECT_EQ(stay.status, 0) << stay.err;
-    EXPECT_NE(stay.file("text.log").find("FILE LISTS\n"), std::string::npos);
+    const std::string log = stay.file("text.log");
+    EXPECT_NE(log.find("FILE LISTS\n"), std::string::npos);
+    EXPECT_NE(log.find("F2: File-info  PgDn: Next page  Home: First page  Enter: Exit"), std::string::npos);
+    EXPECT_NE(log.find("bench note 1    mains\n"), std::string::npos) << "the tab reaches column 16: " << log;
+    EXPECT_NE(log.find("bench note 50   mains\n"), std::string::npos) << "PgDn shows the last lines";
     // Enter on it ends the program through its exit procedure, which writes KV520.DEF.
     std::filesystem::remove(home.kv520 / "KV520.DEF");
     auto quit = runProgram("wait 1 s\nkey esc\nkey q\nkey enter\nwait 1 s\nkey esc\nwait 1 s\n", home.args());
