@@ -144,17 +144,21 @@ void openBrowserWindows(Browser& b)
         writeFooter(b.list, 1, kJustifyLeft, kOperationsLine);
         return;
     }
+    // On a screen of 200 lines both windows fit one above the other only without the list's footer line.
     b.pageEntries = kSettingsRows;
     b.rowEntries = 1;
-    layoutWindow(b.list, 20, 44, kSettingsRows, 1, kSettingsRowWidth, style);
+    const int titleHeight = areaHeight(2, kDefaultAreaStyle.rowSpacing);
+    layoutWindow(b.list, 20, small ? titleHeight : titleHeight + 12, kSettingsRows, 1, kSettingsRowWidth, style);
     addTitleArea(b.list, 2, kDefaultAreaStyle);
-    addFooterArea(b.list, 1, kDefaultAreaStyle);
+    if (!small) addFooterArea(b.list, 1, kDefaultAreaStyle);
     openWindow(b.list);
     drawWindow(b.list);
     writeTitle(b.list, 1, kJustifyCentre, kSettingsTitle);
     writeTitle(b.list, 2, kJustifyCentre, kSettingsUse);
-    writeFooter(b.list, 1, kJustifyLeft, kOperationsLine);
-    layoutWindow(b.description, 20, b.list.y + b.list.frameHeight + 2 * kLineHeight + 4, 3, 1, kDescriptionWidth, style);
+    if (!small) writeFooter(b.list, 1, kJustifyLeft, kOperationsLine);
+    const int gap = small ? 0 : 4;
+    layoutWindow(b.description, 20, b.list.y + b.list.frameHeight + areaHeight(1, kDefaultAreaStyle.rowSpacing) + gap, 3, 1,
+                 kDescriptionWidth, style);
     addTitleArea(b.description, 1, kDefaultAreaStyle);
     openWindow(b.description);
     drawWindow(b.description);
