@@ -180,7 +180,8 @@ TEST_F(DispatchTest, SimplePanelKeysReachTheirCommandsAndToggleTheirStates)
         r.frozen = 1;
         // SELECT SETTINGS opens the list of settings files, which Esc leaves.
         thenType(27, 0x01);
-        EXPECT_EQ(pressEnterOn(1), Calls{"settingsBrowser *.set"});
+        EXPECT_EQ(pressEnterOn(1), Calls{});
+        EXPECT_TRUE(drew("STANDARD SETTINGS"));
         EXPECT_TRUE(following.empty());
         EXPECT_EQ(pressEnterOn(5), Calls{"writeDisk C:\\D\\S"});
         EXPECT_EQ(pressEnterOn(7), Calls{"printMenu"});
@@ -489,7 +490,8 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
     EXPECT_TRUE(drew("Use: cursor key's, F2=zoom +, F3=zoom -, F10=zoom all")) << "F9 opened the document viewer";
     for (uint8_t f : {kF10, uint8_t(0x85), uint8_t(0x86), uint8_t(0x5D)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
     thenType(27, 0x01);
-    EXPECT_EQ(pressChar(27), Calls{"settingsBrowser *.set"}) << "Esc in the simple layout";
+    EXPECT_EQ(pressChar(27), Calls{});
+    EXPECT_TRUE(drew("STANDARD SETTINGS")) << "Esc in the simple layout opens the list of settings files";
     EXPECT_TRUE(following.empty());
 }
 
@@ -529,7 +531,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         bool freezes;        // the key toggles LIVE's freeze
     } cases[] = {
         {2, maxY - 61, nullptr, 0, false}, {2, maxY - 60, nullptr, 1, true}, {2, maxY, "printMenu", 13, false},
-        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, "settingsBrowser *.set", 1, false},
+        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, nullptr, 1, false},
     };
     for (const Case& c : cases) {
         const uint8_t frozen = show(1, c.layout).frozen;
@@ -544,6 +546,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         kv::dispatchKey();
         const Calls expected = c.command ? Calls{c.command} : Calls{};
         EXPECT_EQ(calls, expected) << "layout " << c.layout << " y " << c.y;
+        EXPECT_EQ(drew("STANDARD SETTINGS"), c.layout == 1 && c.key == 1) << "the list of settings files";
         EXPECT_EQ(record(1).frozen, c.freezes ? frozen ^ 1 : frozen) << "layout " << c.layout << " y " << c.y;
         if (c.key != 0) {
             EXPECT_EQ(kv::keyPanel.selectedItem, c.key);
