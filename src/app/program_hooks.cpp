@@ -5,6 +5,9 @@
 #include "display/crosshair.h"
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
+#include "modes/transient.h"
+#include "app/command_dispatch.h"
+#include "app/device_switch.h"
 #include "print/hard_copy.h"
 #include "screen/input.h"
 #include "ui/key_panel.h"
@@ -26,6 +29,8 @@ void installProgramHooks()
     acquisitionHooks.rangesChanged = rangesChanged;
     inputHooks.printScreen = printScreen;
     inputHooks.leftPress = selectPanelKeyAt;
+    transientHooks.dispatchKey = dispatchKey;
+    transientHooks.drawFileLine = drawTransFileLine;
 }
 
 } // namespace kv

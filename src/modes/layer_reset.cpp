@@ -2,12 +2,14 @@
 #include "modes/layer_reset.h"
 
 #include "modes/spectrum.h"
+#include "modes/transient.h"
 
 namespace kv {
 
 void resetModesLayer()
 {
     resetSpectrumCommands();
+    resetTransient();
 }
 
 } // namespace kv
