@@ -529,10 +529,19 @@ void acquireVoltFrequency(int a, int pollKind)
     acquisition.voltDutyCycle[a] = counted < 2 ? 0.0 : 100.0 * highSum / counted;
 }
 
+namespace {
+// The recorder reads a few samples many times a second: its scratch is made once.
+ScratchRecord& transScratch()
+{
+    if (!acquisition.transScratch) acquisition.transScratch = newScratch();
+    return *acquisition.transScratch;
+}
+} // namespace
+
 void transDcLevel()
 {
     DeviceRecord& r = recordOf(DeviceKind::Trans);
-    auto scratch = newScratch();
+    ScratchRecord* scratch = &transScratch();
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     voltStyleSettings(s, 2);

@@ -55,6 +55,7 @@ struct AcquisitionState {
     OneBased<double, 2> transMax;             // TRANS largest sample of the period read, from the centre
     OneBased<double, 2> transMin;             // TRANS smallest sample of the period read, from the centre
     OneBased<int16_t, 2> transCount;          // TRANS: the latest sample of each channel in counts (2048 = zero)
+    std::unique_ptr<ScratchRecord> transScratch; // the TRANS readings' scratch, kept from one sample to the next
 };
 extern AcquisitionState acquisition;
 
