@@ -294,10 +294,7 @@ std::string transAsciiLine(const DeviceRecord& r, int32_t k, int16_t count1, int
     const auto value = [&r](int channel, int16_t count) {
         const double fullScale = channelFullScale(r, channel);
         const int decimals = rangeDecimals(rangeKindOf(channel, r.ch2InputMode), r.range[channel]);
-        const double v = (count - kMid) * fullScale / 2048.0;
-        // A value that rounds to zero is written without a sign.
-        const std::string text = fixedText(v, 0, decimals);
-        return text.find_first_not_of("-0.") == std::string::npos ? fixedText(0.0, 0, decimals) : text;
+        return fixedText((count - kMid) * fullScale / 2048.0, 0, decimals);
     };
     return std::to_string(k) + "," + fixedText(k * double(r.sampleInterval), 0, 2) + "," + value(1, count1) + "," +
            value(2, count2);
