@@ -46,7 +46,7 @@ namespace {
 constexpr uint16_t kTimerControlPort = 0x43, kTimerChannel0Port = 0x40;
 constexpr uint8_t kTimerMode = 0x36;
 constexpr int kPageTextX = 474;
-constexpr int kQuietTicks = 5;         // the readouts are left alone when no more ticks remain to the next sample
+constexpr int kQuietTicks = 5;         // the readouts wait for a sample when no more ticks than this remain before the next
 constexpr int kStatusWidth = 40;       // characters of the disk recording's status window
 constexpr int16_t kMid = 2048;
 constexpr int32_t kLongestSampleTicks = 30000; // 300 s

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "files/record_checks.h"
 #include "model/preferences.h"
 #include "model/program_memory.h"
+#include "platform/video.h"
 #include "modes/transient.h"
 #include "screen/graphics_setup.h"
 #include "instrument/link.h"
@@ -311,6 +313,33 @@ TEST_F(TransOnTheModel, CompareRecordsAgainstTheFileItReplacesInTextForm)
     }
     EXPECT_EQ(k, 20);
     EXPECT_EQ(kv::preferences.dataFileFormat, 2);
+}
+
+TEST_F(TransOnTheModel, AFileThatCannotBeWrittenIsReportedAndKeptAsItWas)
+{
+    const std::string before = "an old recording";
+    std::ofstream(pc.driveC / "REC.DAT", std::ios::binary) << before;
+    std::filesystem::permissions(pc.driveC / "REC.DAT", std::filesystem::perms::owner_read);
+    std::vector<std::string> shown;
+    const auto observer = pc.machine.video->textObserver;
+    pc.machine.video->textObserver = [&](int x, int y, int h, int v, int colour, std::string_view text) {
+        shown.emplace_back(text);
+        if (observer) observer(x, y, h, v, colour, text);
+    };
+    kv::DeviceRecord& r = trans();
+    r.menuLayout = kv::kAdvancedMenu;
+    type("C:\\REC");
+    keys.push_back({13, kScanEnter});
+    keys.push_back({13, kScanEnter}); // overwrite: YES
+    keys.push_back({27, kScanEsc});   // the message read
+    kv::app.startRequested = true;
+    const uint64_t portsBefore = pc.machine.bus.accessCount();
+    kv::mainLoopPass();
+    EXPECT_TRUE(keys.empty());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), " ERROR WRITING DATA FILE "), shown.end());
+    EXPECT_EQ(file("REC.DAT"), before);
+    EXPECT_EQ(pc.machine.bus.accessCount(), portsBefore) << "nothing was measured, the timer never touched";
+    EXPECT_FALSE(std::filesystem::exists(pc.driveC / "REC.GEG"));
 }
 
 } // namespace
