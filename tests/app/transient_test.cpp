@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/device_switch.h"
 #include "app/main_loop.h"
 #include "display/crosshair.h"
 #include "files/record_checks.h"
@@ -27,6 +28,7 @@
 #include "instrument/link.h"
 #include "screen/input.h"
 #include "support/app/program_machine.h"
+#include "support/golden.h"
 #include "support/instrument/model_bench.h"
 #include "support/model/not_built_log.h"
 #include "ui/key_panel.h"
@@ -171,7 +173,11 @@ TEST_F(TransOnTheModel, ARollingRecordOfASlowSineIsInOrderWithoutASeamAndItsTime
     kv::DeviceRecord& r = trans();
     r.menuLayout = kv::kSimpleMenu;
     r.frozen = 0;
+    r.referenceShown = 0;
     kv::keyPanel.selectedItem = 2;
+    kv::shared.previousDevice = 0;
+    kv::switchDevice(false, true);
+    notBuilt.clear(); // the recording's own calls only
     const double start = seconds();
     keyAt(start + 25.0, {13, kScanEnter});
     kv::mainLoopPass();
@@ -192,6 +198,10 @@ TEST_F(TransOnTheModel, ARollingRecordOfASlowSineIsInOrderWithoutASeamAndItsTime
     EXPECT_NEAR(double(r.sampleInterval), 0.1, 1e-9);
     EXPECT_EQ(r.lastRange[1], 7);
     EXPECT_TRUE(notBuilt.empty()) << notBuilt.front();
+    // Ten periods across the first 200 columns, the page and the crosshair's readouts of the record.
+    pc::Frame frame;
+    pc.machine.video->present(frame);
+    EXPECT_TRUE(kvtest::matchesGolden(frame, "app/golden/trans-rolling.png"));
 }
 
 TEST_F(TransOnTheModel, EscEndsARollingRecordingAtTheShortestSampleTimesAndReachesTheDispatch)
