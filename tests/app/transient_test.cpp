@@ -352,4 +352,36 @@ TEST_F(TransOnTheModel, AFileThatCannotBeWrittenIsReportedAndKeptAsItWas)
     EXPECT_FALSE(std::filesystem::exists(pc.driveC / "REC.GEG"));
 }
 
+TEST_F(TransOnTheModel, WipeScreenWhileRecordingStartsTheRecordAgain)
+{
+    kv::DeviceRecord& r = trans();
+    r.menuLayout = kv::kSimpleMenu;
+    r.frozen = 0;
+    // WIPE SCREEN at 5 s, STOP MEASUREMENT at 12 s.
+    double wipedAt = -1;
+    onPump = [&] {
+        if (wipedAt < 0 && seconds() >= 5.0) {
+            wipedAt = seconds();
+            kv::keyPanel.selectedItem = 4;
+            pc.machine.keyboard.push({13, kScanEnter});
+        } else if (!sent && seconds() >= 12.0 && pc.machine.keyboard.pending() == 0) {
+            sent = true;
+            sentAt = seconds();
+            kv::keyPanel.selectedItem = 2;
+            pc.machine.keyboard.push({13, kScanEnter});
+        }
+    };
+    kv::mainLoopPass();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(r.frozen, 1);
+    // The record and its stamp begin anew at the wipe: about 70 samples, each at its time.
+    const double stamp = sinceNine(r.measuredTime[1], r.measuredTime[2], r.measuredTime[3], r.measuredTime[4]);
+    EXPECT_NEAR(stamp + 0.1, wipedAt, 0.1) << "the first sample after the wipe";
+    std::vector<int> counts;
+    for (int s = 1; stamp + s * 0.1 < sentAt - 0.05; ++s) counts.push_back(kv::transSamples(1)[s - 200]);
+    ASSERT_GE(counts.size(), 60u);
+    EXPECT_LT(bestFit(counts, stamp + 0.1, 0.1).miss, 2 * kStep);
+    EXPECT_EQ(pc.machine.timer.channel0Divisor(), kv::kNormalDivisor);
+}
+
 } // namespace
