@@ -87,6 +87,15 @@ DateTime dosNow()
     return DateTime{d.year, d.month, d.day, t.hour, t.minute, t.second, t.hundredths};
 }
 
+// The tick at which a time of so many hundredths after the start has come. The timer's ticks come a little
+// faster than 100 a second (1193182 / 11930 Hz); counted as hundredths, an hour of samples would end
+// more than half a second early.
+int64_t tickAt(int64_t hundredths)
+{
+    const int64_t perHundredTicks = 100 * int64_t(kRecorderDivisor);
+    return (hundredths * int64_t(pc::kPitHz) + perHundredTicks / 2) / perHundredTicks;
+}
+
 // The timer at 100 Hz for a recording.
 void startTiming()
 {
@@ -309,7 +318,7 @@ void rollingRecording()
 
     int n = 1;
     int32_t t = 1;
-    int64_t taken = -1; // samples since the (re)start (-1: not started); sample k is due at tick (k − 1) · t
+    int64_t taken = -1; // samples since the (re)start (-1: not started); sample k is due (k − 1) · t hundredths after it
     int last = 0;      // the number (1 … n) the newest sample went to
     bool restart = true;
     Readouts readouts;
@@ -374,7 +383,7 @@ void rollingRecording()
             }
             return true;
         };
-        waitUntil(taken * t, readouts, r, at, c1, c2, poll);
+        waitUntil(tickAt(taken * t), readouts, r, at, c1, c2, poll);
         if (restart) {
             wipeTraces();
             traceState.sweepColumn = 1;
@@ -539,7 +548,7 @@ void diskRecording()
         }
         taken = k;
         if (k == n) break;
-        escape = !waitUntil(int64_t(k) * t, readouts, r, k, c1, c2, [] {
+        escape = !waitUntil(tickAt(int64_t(k) * t), readouts, r, k, c1, c2, [] {
             pollKeyOrButton();
             return !plainKey(kKeyEsc);
         });

@@ -50,7 +50,7 @@ void diskRecording();
 // Sets channel 0 back to its normal rate if a recording left it at 100 Hz; called by the exit procedure.
 void restoreTimerRate();
 
-// The sample time in ticks of the 100 Hz time base, 1 … 30000.
+// The sample time in hundredths of a second, 1 … 30000 (the timer ticks it takes are a little more).
 int32_t sampleTicks(double sampleTime);
 // Line k (without its CR LF) of an ASCII data file of a disk recording: k, k × the recorded sample time
 // with two decimals, the channel 1 and channel 2 values with their ranges' decimals.

@@ -125,12 +125,12 @@ struct TransOnTheModel : modeltest::ModelBench {
 // The most a recorded count of a 1 V, 0.5 Hz sine on the 2 V range lies off the sine at the times the
 // stamp and the sample time give it, when the times are right: one converter step, the calibration's
 // error and the few hundredths an instrument set-up takes with SLOW IO.
-double worstMiss(const std::vector<int>& counts, double firstAt, double sampleTime)
+double worstMiss(const std::vector<int>& counts, double firstAt, double sampleTime, double hz = 0.5)
 {
     double worst = 0;
     for (size_t k = 0; k < counts.size(); ++k) {
         const double t = firstAt + double(k) * sampleTime;
-        const double expected = 2048 + 1024 * std::sin(2 * std::numbers::pi * 0.5 * t);
+        const double expected = 2048 + 1024 * std::sin(2 * std::numbers::pi * hz * t);
         worst = std::max(worst, std::abs(counts[k] - expected));
     }
     return worst;
@@ -141,11 +141,11 @@ double worstMiss(const std::vector<int>& counts, double firstAt, double sampleTi
 struct Fit {
     double shift = 0, miss = 0;
 };
-Fit bestFit(const std::vector<int>& counts, double firstAt, double sampleTime)
+Fit bestFit(const std::vector<int>& counts, double firstAt, double sampleTime, double hz = 0.5)
 {
-    Fit best{0, worstMiss(counts, firstAt, sampleTime)};
+    Fit best{0, worstMiss(counts, firstAt, sampleTime, hz)};
     for (int ms = -50; ms <= 50; ++ms) {
-        const double miss = worstMiss(counts, firstAt + ms / 1000.0, sampleTime);
+        const double miss = worstMiss(counts, firstAt + ms / 1000.0, sampleTime, hz);
         if (miss < best.miss) best = {ms / 1000.0, miss};
     }
     return best;
@@ -382,6 +382,30 @@ TEST_F(TransOnTheModel, WipeScreenWhileRecordingStartsTheRecordAgain)
     ASSERT_GE(counts.size(), 60u);
     EXPECT_LT(bestFit(counts, stamp + 0.1, 0.1).miss, 2 * kStep);
     EXPECT_EQ(pc.machine.timer.channel0Divisor(), kv::kNormalDivisor);
+}
+
+TEST_F(TransOnTheModel, AnHourOfSamplesKeepsToTheClockNotToTheTimersTickCount)
+{
+    // 360 samples of 10 s of a slow sine: the last is taken an hour after the first. Counted in ticks of
+    // the timer as hundredths, it would come 0.55 s early, some 40 counts off the sine.
+    kv::DeviceRecord& r = trans();
+    r.menuLayout = kv::kAdvancedMenu;
+    r.recordLength = 360;
+    r.sampleTime = 10.0;
+    const double hz = 0.0123;
+    model->setSource(0, sine(hz, 1.0));
+    type("C:\\REC");
+    keys.push_back({13, kScanEnter});
+    kv::app.startRequested = true;
+    kv::mainLoopPass();
+    std::vector<int> channel1;
+    for (const auto& record : byteRecords("REC.DAT")) channel1.push_back(record.first);
+    ASSERT_EQ(channel1.size(), 360u);
+    const double stamp = sinceNine(r.measuredTime[1], r.measuredTime[2], r.measuredTime[3], r.measuredTime[4]);
+    const Fit fit = bestFit(channel1, stamp, 10.0, hz);
+    EXPECT_LT(fit.miss, 2 * kStep);
+    EXPECT_LE(std::abs(fit.shift), 0.02);
+    EXPECT_NEAR(dosSeconds(), undisturbedSeconds(), 0.06);
 }
 
 } // namespace
