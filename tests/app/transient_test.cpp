@@ -408,4 +408,19 @@ TEST_F(TransOnTheModel, AnHourOfSamplesKeepsToTheClockNotToTheTimersTickCount)
     EXPECT_NEAR(dosSeconds(), undisturbedSeconds(), 0.06);
 }
 
+TEST_F(TransOnTheModel, EachMeasureModeGivesItsValueOfA1kHzSine)
+{
+    // 1 V peak at 1000 Hz on the 2 V range, CENTER FREQ. 1000 Hz: 1024 counts of amplitude.
+    model->setSource(0, sine(1000, 1.0));
+    struct Case {
+        int16_t mode;
+        double count;
+    } cases[] = {{2, 2048 + 1024 / std::sqrt(2.0)}, {3, 2048}, {4, 2048 + 1024}, {5, 2048 - 1024}};
+    for (const Case& c : cases) {
+        kv::transMeasure(c.mode);
+        EXPECT_NEAR(kv::acquisition.transCount[1], c.count, 2 * kStep) << c.mode;
+        EXPECT_NEAR(kv::acquisition.transCount[2], 2048, 2 * kStep) << "channel 2 sees 0 V";
+    }
+}
+
 } // namespace
