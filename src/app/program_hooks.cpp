@@ -1,6 +1,7 @@
 // The program's handlers behind the lower layers' hooks.
 #include "app/program_hooks.h"
 
+#include "app/command_dispatch.h"
 #include "app/device_switch.h"
 #include "app/mouse_commands.h"
 #include "display/axis_labels.h"
@@ -8,6 +9,7 @@
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
 #include "modes/positions.h"
+#include "modes/transient.h"
 #include "prefs/settings_menu.h"
 #include "print/hard_copy.h"
 #include "screen/input.h"
@@ -32,6 +34,8 @@ void installProgramHooks()
     inputHooks.leftPress = selectPanelKeyAt;
     settingsMenuHooks.switchDevice = switchDevice;
     positionHooks.runMouseArea = runMouseArea;
+    transientHooks.dispatchKey = dispatchKey;
+    transientHooks.drawFileLine = drawTransFileLine;
 }
 
 } // namespace kv
