@@ -11,7 +11,6 @@
 #include "analysis/fft.h"
 #include "analysis/spectrum_analysis.h"
 #include "display/trace_sources.h"
-#include "display/volt_measurements.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
@@ -38,7 +37,7 @@ constexpr int kSpectrumBins = 500;
 constexpr int16_t kLargestCount = 4095;
 // The longest data file read whole: a HOLD file in ASCII with the longest values stays far below it.
 constexpr uint32_t kLargestDataFile = 4u << 20;
-constexpr int kMessageWidth = 50;
+constexpr int kMessageWidth = 60;
 
 int16_t zeroOf(DeviceKind device) { return device == DeviceKind::Spectrum ? 0 : kSampleCentre; }
 int divOf(DeviceKind device) { return device == DeviceKind::Spectrum ? 2 : 1; }
@@ -50,9 +49,15 @@ double fullScaleOf(const DeviceRecord& r, int channel)
 {
     return rangeValueOf(rangeKindOf(channel, r.ch2InputMode), r.lastRange[channel]);
 }
-int decimalsOf(const DeviceRecord& r, int channel)
+// Decimals of a channel's ASCII values: enough that a value read back gives the count it was written
+// from (one decimal unit stays below one count), so that a text file keeps the measurement as exactly as
+// a BYTE file does.
+int decimalsOf(const DeviceRecord& r, int channel, double div)
 {
-    return rangeDecimals(rangeKindOf(channel, r.ch2InputMode), r.lastRange[channel]);
+    const double count = fullScaleOf(r, channel) / (2048 * div);
+    int decimals = 0;
+    while (decimals < 9 && std::pow(10.0, -decimals) >= count) ++decimals;
+    return decimals;
 }
 
 // Seconds (SPECTRUM: hertz) between two indices of the file.
@@ -293,7 +298,7 @@ std::vector<uint8_t> dataFileBytes(DeviceKind device, const DeviceRecord& record
     std::array<int, 2> decimals{};
     for (int c = 1; c <= 2; ++c) {
         scale[size_t(c - 1)] = fullScaleOf(record, c) / (2048 * div);
-        decimals[size_t(c - 1)] = decimalsOf(record, c);
+        decimals[size_t(c - 1)] = decimalsOf(record, c, div);
     }
     bytes.reserve(size_t(count) * 32);
     for (int i = 0; i < count; ++i) {
@@ -390,15 +395,15 @@ DataFileRead readDataFile(std::string_view name, bool withSettings)
         const std::string companion = upperCase(namePart(std::string(name) + std::string(kCompanionExtension)));
         std::vector<uint8_t> image;
         if (readWholeFile(std::string(name) + std::string(kCompanionExtension), kRecordSize, image) != pc::kDosOk) {
-            refusal = "its settings file " + companion + " can not be read";
+            refusal = "the settings file " + companion + " can not be read";
         } else if (image.size() != kRecordSize) {
-            refusal = "its settings file " + companion + " is not a device settings file";
+            refusal = companion + " is not a device settings file";
         } else {
             RecordImage bytes;
             std::copy(image.begin(), image.end(), bytes.begin());
             fileRecord = readRecordImage(bytes);
             fileKind = DeviceKind(fileRecord.storedKind);
-            if (!readDeviceSettings(name).accepted) refusal = "its settings file " + companion + " is for another device";
+            if (!readDeviceSettings(name).accepted) refusal = "the settings in " + companion + " are for another device";
         }
     }
     std::vector<SamplePair> records;

@@ -35,7 +35,7 @@ struct SamplePair {
 
 // The bytes of a data file for the counts of indices range.first … range.last, in the given type. ASCII
 // lines carry the index, the index times step (seconds, SPECTRUM hertz) and each channel's value in the
-// units of its range as the record holds it, with that range's decimals.
+// units of its range as the record holds it, with as many decimals as one count of that range needs.
 std::vector<uint8_t> dataFileBytes(DeviceKind device, const DeviceRecord& record, DataRange range,
                                    const std::vector<SamplePair>& samples, int16_t format);
 

@@ -25,7 +25,6 @@
 #include "model/record_limits.h"
 #include "model/shared_state.h"
 #include "ui/dialogs.h"
-#include "ui/key_panel.h"
 #include "ui/panel_labels.h"
 #include "ui/popup.h"
 
@@ -282,7 +281,6 @@ void readDisk(Str<50>& name)
         now.magnifiedStart = int16_t(std::min<int>(now.magnifiedStart, kLastMagnifiedStart));
         pageText(now.viewPosition);
         redrawTraceScreen(device, now);
-        drawKeyPanel(now);
         if (modeOptionHooks.transFileLine) modeOptionHooks.transFileLine();
         // The type the settings file brought back is the recorder's from now on.
         if (read.accepted) preferences.transDataFormat = preferences.dataFileFormat;
