@@ -38,13 +38,15 @@ std::vector<uint8_t> bytesOf(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Pixels of the graticule area that differ between two screenshots.
+// Pixels of the graticule area that differ between two screenshots. The two rows above the bottom line are
+// left out: there a spectrum's values under one pixel are joined to the line differently depending on the
+// trace drawn before.
 int differingPixels(const std::string& a, const std::string& b)
 {
     const auto fa = host::readPng(a), fb = host::readPng(b);
     if (!fa || !fb) return -1;
     int n = 0;
-    for (int y = kTop; y <= kBottom; ++y)
+    for (int y = kTop; y <= kBottom - 2; ++y)
         for (int x = kLeft; x <= kRight; ++x)
             n += fa->pixels[size_t(y * fa->width + x)] != fb->pixels[size_t(y * fb->width + x)];
     return n;
@@ -75,7 +77,9 @@ TEST(DataFilesProgram, EachDeviceShowsTheMeasurementReadBackInAFreshStartInBothT
         // the running analysis.
         {"LIVE", "wait 1 s\n" + panelKey(1), "wait 1 s\n"},
         {"HOLD", "wait 1 s\n" + panelKey(1) + "wait 1 s\n", "wait 1 s\n"},
-        {"SPECTRUM", "wait 2 s\nkey esc\nwait 100 ms\n", "wait 1 s\nkey esc\nwait 100 ms\n"},
+        // F4 steps the frequency range down to 5 kHz, where the generator's 2000 Hz stands mid-screen.
+        {"SPECTRUM", "wait 1 s\nkey esc\nwait 100 ms\n" + repeat("key f4\n", 12) + "key enter\nwait 3 s\nkey esc\nwait 100 ms\n",
+         "wait 1 s\nkey esc\nwait 100 ms\n"},
     };
     for (int type : {1, 2})
         for (const Case& c : cases) {
@@ -103,10 +107,11 @@ TEST(DataFilesProgram, EachDeviceShowsTheMeasurementReadBackInAFreshStartInBothT
             // A fresh start with nothing on channel 1: READ DISK (key 15), the name, YES.
             std::vector<std::string> freshArgs = {"--ch1", "dc:0"};
             freshArgs.insert(freshArgs.end(), args.begin(), args.end());
-            auto read = runProgram(c.fresh + panelKey(15) + "type MEAS\nkey enter\nwait 100 ms\nkey enter\nwait 300 ms\n"
+            auto read = runProgram(c.fresh + "screenshot " + home + "/fresh.png\n" + panelKey(15) + "type MEAS\nkey enter\nwait 100 ms\nkey enter\nwait 300 ms\n"
                                    "screenshot " + home + "/after.png\nquit\n",
                                    freshArgs);
             ASSERT_EQ(read.status, 0) << read.err;
+            EXPECT_GT(differingPixels(home + "/before.png", home + "/fresh.png"), 100) << "the fresh start shows another trace";
             EXPECT_EQ(differingPixels(home + "/before.png", home + "/after.png"), 0) << "the traces are those written";
             std::filesystem::remove_all(home);
         }
@@ -172,7 +177,7 @@ TEST(DataFilesProgram, ALowerFrequencyRangeMovesTheLineToTheMatchingBin)
 TEST(DataFilesProgram, AutomaticDiskWritingLeavesNumberedPairs)
 {
     // HOLD: AUTO DISK (key 2), then ONE SHOT (key 1) asks for the base name; Esc ends the writing.
-    const std::string script = "wait 500 ms\n" + panelKey(2) + back(2) + panelKey(1) + "type AUTO\nkey enter\nwait 300 ms\n"
+    const std::string script = "wait 500 ms\n" + panelKey(2) + back(2) + panelKey(1) + "type AUTO\nkey enter\nwait 2 s\n"
                                "key esc\nwait 200 ms\nquit\n";
     auto run = runProgram(script, {"--", "HOLD"});
     ASSERT_EQ(run.status, 0) << run.err;
