@@ -44,10 +44,11 @@ int divOf(DeviceKind device) { return device == DeviceKind::Spectrum ? 2 : 1; }
 
 int16_t keptCount(double s) { return int16_t(std::clamp<double>(std::round(s), 0, kLargestCount)); }
 
-// Full scale and decimals of a channel's range as the record holds it (the range its data were taken with).
+// Full scale of the range a channel's data were taken with, kept within the ranges of its input as the
+// settings file's reader keeps it, so that writer and reader scale alike.
 double fullScaleOf(const DeviceRecord& r, int channel)
 {
-    return rangeValueOf(rangeKindOf(channel, r.ch2InputMode), r.lastRange[channel]);
+    return rangeValueOf(rangeKindOf(channel, r.ch2InputMode), clampRange(inputKindOf(r, channel), r.lastRange[channel]));
 }
 // Decimals of a channel's ASCII values: enough that a value read back gives the count it was written
 // from (one decimal unit stays below one count), so that a text file keeps the measurement as exactly as

@@ -223,6 +223,40 @@ TEST_F(ModeOptionsTest, WriteDiskAndReadDiskBringBackTheMeasurementAndItsSetting
     EXPECT_TRUE(drewContaining("OSCILLOSCOPE LIVE CH 1"));
 }
 
+TEST_F(ModeOptionsTest, TheRecordersSimpleMenuSavesAndReadsItsRecording)
+{
+    // SAVE MEASUREMENT (key 5) and READ MEASUREMENT (key 6) of the simple layout, with the type of the
+    // settings menu: the samples come back where the recording ends, its first one included.
+    kv::preferences.defaultDirectories[5] = "C:\\";
+    kv::preferences.dataFileFormat = kv::kAsciiData;
+    kv::DeviceRecord& r = show(5, 1);
+    r.recordLength = 600;
+    r.frozen = 1;
+    for (int k = -600; k <= 0; ++k) {
+        kv::transSamples(1)[k] = int16_t(1000 + k);
+        kv::transSamples(2)[k] = int16_t(3000 + k);
+    }
+    typeText("REC");
+    typeEnter();
+    run(5);
+    ASSERT_TRUE(std::filesystem::exists(pc.driveC / "REC.DAT"));
+    EXPECT_EQ(r.shownFileName.text(), "C:\\REC.DAT");
+    for (int c = 1; c <= 2; ++c) kv::transSamples(c).samples.fill(2048);
+    r.recordLength = 50;
+    kv::preferences.dataFileFormat = kv::kByteData;
+    typeText("C:\\REC");
+    typeEnter();
+    typeEnter(); // YES
+    run(6);
+    EXPECT_EQ(r.recordLength, 600) << "the settings of the recording";
+    EXPECT_EQ(kv::preferences.dataFileFormat, kv::kAsciiData) << "the type it was written in";
+    EXPECT_EQ(kv::preferences.transDataFormat, kv::kAsciiData);
+    EXPECT_EQ(kv::transSamples(1)[-600], 400);
+    EXPECT_EQ(kv::transSamples(1)[0], 1000);
+    EXPECT_EQ(kv::transSamples(2)[-300], 2700);
+    EXPECT_TRUE(drewContaining("FILE:REC.DAT")) << "the recorder's file line";
+}
+
 TEST_F(ModeOptionsTest, ReadDiskRefusesOtherFilesAndKeepsTheNamesOfARefusedOne)
 {
     kv::preferences.defaultDirectories[2] = "C:\\";
