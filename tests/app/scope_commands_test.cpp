@@ -211,12 +211,14 @@ TEST(ChooseTimeBase, TimeDivPopupOfLiveAndHold)
 
 TEST(ChooseTimeBase, OtherDevicesReachTheirOwnEntries)
 {
+    // SPECTRUM's range is its FREQUENCY popup, left here with Esc; VOLT's is its acquire time.
     CommandScreen s;
     s.device(3);
-    kv::chooseTimeBase();
+    s.drive({esc}, [] { kv::chooseTimeBase(); });
+    EXPECT_TRUE(s.drew("FREQUENCY"));
     s.device(4);
     kv::chooseTimeBase();
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"chooseFrequency", "chooseAcquireTime"}));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"chooseAcquireTime"}));
 }
 
 TEST(ChooseTimeBase, SampleTimeLimitsOfTheRecorder)

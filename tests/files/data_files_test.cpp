@@ -201,7 +201,7 @@ TEST(DataFiles, AnAsciiFileIsATableOfNumbersInSecondsHertzAndTheRangesUnits)
     const Case cases[] = {
         {kv::DeviceKind::Live, -500, 500, screen / 500, 2048, 1},
         {kv::DeviceKind::Hold, -7500, 7500, screen / 500, 2048, 1},
-        {kv::DeviceKind::Spectrum, 0, 500, kv::tables.spectrumDeltaF[9], 0, 2},
+        {kv::DeviceKind::Spectrum, 0, 500, 0, 0, 2}, // the bin width of range 9, once the tables are built
         {kv::DeviceKind::Trans, -300, 0, 0.25, 2048, 1},
     };
     for (const Case& c : cases) {
@@ -214,6 +214,7 @@ TEST(DataFiles, AnAsciiFileIsATableOfNumbersInSecondsHertzAndTheRangesUnits)
         clearMeasurements();
         fillMeasurement(c.device, 300);
         s.drive({}, [] { kv::writeDataFile("C:\\M"); });
+        const double step = c.device == kv::DeviceKind::Spectrum ? kv::tables.spectrumDeltaF[9] : c.step;
         const auto rows = loadNumericTable(s.hostText("M.DAT"));
         ASSERT_EQ(rows.size(), size_t(c.last - c.first + 1)) << "one line per index, no header";
         const double volts = kv::rangeValueOf(kv::RangeKind::volts, 4), ohms = kv::rangeValueOf(kv::RangeKind::ohm, 6);
@@ -221,7 +222,7 @@ TEST(DataFiles, AnAsciiFileIsATableOfNumbersInSecondsHertzAndTheRangesUnits)
             const int k = c.first + int(i);
             ASSERT_EQ(rows[i].size(), 4u);
             EXPECT_EQ(rows[i][0], k);
-            EXPECT_NEAR(rows[i][1], k * c.step, std::abs(k * c.step) * 0.005 + 1e-12) << k;
+            EXPECT_NEAR(rows[i][1], k * step, std::abs(k * step) * 0.005 + 1e-12) << k;
             const int16_t s1 = c.device == kv::DeviceKind::Spectrum && k == 0 ? 0 : pattern(k, 1);
             const int16_t s2 = c.device == kv::DeviceKind::Spectrum && k == 0 ? 0 : pattern(k, 2);
             // Channel 1 in volts of its range, channel 2 in ohms of its ohm range, to half a count.
