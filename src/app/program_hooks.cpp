@@ -7,6 +7,7 @@
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
 #include "modes/mode_options.h"
+#include "prefs/settings_menu.h"
 #include "print/hard_copy.h"
 #include "screen/input.h"
 #include "ui/key_panel.h"
@@ -31,6 +32,7 @@ void installProgramHooks()
     modeOptionHooks.titleLine = drawTitleLine;
     modeOptionHooks.pageText = drawPageText;
     modeOptionHooks.transFileLine = drawTransFileLine;
+    settingsMenuHooks.switchDevice = switchDevice;
 }
 
 } // namespace kv

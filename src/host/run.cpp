@@ -48,9 +48,15 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
            std::to_string(colour) + " " + pc::cp437ToUtf8(text);
 }
 
-// The files of the program directory that come with the program: the help index and the help text.
-// They are put there when missing and brought up to date when the build's copy differs.
-constexpr const char* kInstalledAssets[] = {"KV520ENG.INF", "KV520ENG.HLP"};
+// The files of the program directory that come with the program: the help index and the help text from
+// the sources, the guide from the build. They are put there when missing and brought up to date when the
+// build's copy differs.
+struct InstalledAsset {
+    const char* directory;
+    const char* name;
+};
+constexpr InstalledAsset kInstalledAssets[] = {
+    {KV_ASSET_DIR, "KV520ENG.INF"}, {KV_ASSET_DIR, "KV520ENG.HLP"}, {KV_BUILT_ASSET_DIR, "KV520.DOC"}};
 
 std::string fileBytes(const fs::path& path)
 {
@@ -58,9 +64,9 @@ std::string fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void installAsset(const char* name, const fs::path& programDirectory)
+void installAsset(const InstalledAsset& asset, const fs::path& programDirectory)
 {
-    const fs::path from = fs::path(KV_ASSET_DIR) / name, to = programDirectory / name;
+    const fs::path from = fs::path(asset.directory) / asset.name, to = programDirectory / asset.name;
     std::error_code ec;
     if (!fs::exists(from, ec)) return; // the program reports the missing file when it needs it
     const std::string bytes = fileBytes(from);
@@ -111,7 +117,7 @@ int runProgram(const Options& o)
     // The installation: the program's file in the program directory holds the place of the directory.
     const fs::path programFile = fs::path(drives['C']) / "KV520" / "KV520.EXE";
     if (!fs::exists(programFile, ec)) std::ofstream(programFile, std::ios::binary) << kv::programFileImage();
-    for (const char* asset : kInstalledAssets) installAsset(asset, fs::path(drives['C']) / "KV520");
+    for (const InstalledAsset& asset : kInstalledAssets) installAsset(asset, fs::path(drives['C']) / "KV520");
     dos->setCurrentDrive('C');
     dos->changeDirectory("C:\\KV520");
     dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);

@@ -3,8 +3,10 @@
 
 #include "app/layer_reset.h"
 #include "app/program_hooks.h"
+#include "docview/layer_reset.h"
 #include "files/layer_reset.h"
 #include "modes/layer_reset.h"
+#include "prefs/layer_reset.h"
 #include "support/display/display_pc.h"
 #include "support/model/not_built_log.h"
 
@@ -15,6 +17,8 @@ void resetProgramState()
     resetDisplayAndBelow();
     kv::resetFilesLayer();
     kv::resetModesLayer();
+    kv::resetPrefsLayer();
+    kv::resetDocviewLayer();
     kv::resetAppLayer();
     kv::installProgramHooks();
     kvtest::observeNotBuilt({});
