@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/png.h"
+#include "support/host/meter_reader.h"
 #include "support/host/run_program.h"
 
 namespace {
@@ -172,6 +173,31 @@ TEST(DataFilesProgram, ALowerFrequencyRangeMovesTheLineToTheMatchingBin)
             if (s.channel1[k] > s.channel1[peak]) peak = k;
         EXPECT_NEAR(peak * c.binWidth, 2000, 0.5 * c.binWidth) << "bin " << peak;
     }
+}
+
+TEST(DataFilesProgram, TheCentreFrequencyOfTheVoltmeterSetsTheSpanItMeasuresOver)
+{
+    // A 10 Hz sine of 1 V on channel 1. VOLT with six displays (as the voltmeter test sets them up); its
+    // record spans 24 periods of the CENTER FREQ.: at the start 500 Hz, 48 ms, half a period of the
+    // signal; CENTER FREQ. (key 7) Up three times to 10 Hz makes it 2.4 s, whole periods, and the TRUE RMS
+    // of display 1 reads the sine's 1 / sqrt(2) as the AC coupling (a 3 Hz high-pass) lets it through:
+    // 0.707 x 10 / sqrt(10^2 + 3^2) = 0.677 V.
+    const std::string six = "key right\nkey right\nkey enter\nkey enter\nkey end\nkey enter\n"
+                            "key down\nkey down\nkey down\nkey enter\nkey enter\nkey down\nkey enter\nkey esc\n"
+                            "key down\nkey down\nkey enter\nkey enter\n" +
+                            repeat("key down\n", 8) + "key enter\nkey esc\nkey esc\n";
+    const std::string script = "wait 300 ms\n" + six + "wait 3 s\nscreenshot $DIR/short.png\n" + repeat("key right\n", 4) +
+                               "key enter\nwait 100 ms\nkey up\nkey up\nkey up\nkey enter\nwait 12 s\n"
+                               "screenshot $DIR/centred.png\nquit\n";
+    auto run = runProgram(script, {"--ch1", "sine:10:1", "--", "VOLT"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto shortSpan = host::readPng(run.dir + "/short.png"), centred = host::readPng(run.dir + "/centred.png");
+    ASSERT_TRUE(shortSpan && centred);
+    const double expected = (1 / std::sqrt(2.0)) * 10 / std::hypot(10.0, 3.0);
+    const double before = kvtest::meterNumber(kvtest::MeterReader{*shortSpan}.display(1));
+    const double after = kvtest::meterNumber(kvtest::MeterReader{*centred}.display(1));
+    EXPECT_NEAR(after, expected, 0.015);
+    EXPECT_GT(std::abs(before - expected), 0.05) << "half a period is not the signal's RMS: " << before;
 }
 
 TEST(DataFilesProgram, AutomaticDiskWritingLeavesNumberedPairs)
