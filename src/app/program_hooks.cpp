@@ -2,11 +2,13 @@
 #include "app/program_hooks.h"
 
 #include "app/device_switch.h"
+#include "app/mouse_commands.h"
 #include "display/axis_labels.h"
 #include "display/crosshair.h"
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
 #include "modes/mode_options.h"
+#include "modes/positions.h"
 #include "prefs/settings_menu.h"
 #include "print/hard_copy.h"
 #include "screen/input.h"
@@ -33,6 +35,7 @@ void installProgramHooks()
     modeOptionHooks.pageText = drawPageText;
     modeOptionHooks.transFileLine = drawTransFileLine;
     settingsMenuHooks.switchDevice = switchDevice;
+    positionHooks.runMouseArea = runMouseArea;
 }
 
 } // namespace kv

@@ -208,8 +208,7 @@ TEST_F(ModeOptionsTest, WriteDiskAndReadDiskBringBackTheMeasurementAndItsSetting
     r.range[1] = r.lastRange[1] = 9;
     r.frozen = 0;
     r.dataFileName.assign("C:\\X");
-    typeText("C:\\RUN1");
-    typeEnter();
+    typeEnter(); // RUN1.DAT, the one data file in the browser
     typeEnter(); // YES
     run(15);
     EXPECT_TRUE(drew("Reading data from file: C:\\RUN1.DAT ? (Y/N)"));
@@ -244,8 +243,7 @@ TEST_F(ModeOptionsTest, TheRecordersSimpleMenuSavesAndReadsItsRecording)
     for (int c = 1; c <= 2; ++c) kv::transSamples(c).samples.fill(2048);
     r.recordLength = 50;
     kv::preferences.dataFileFormat = kv::kByteData;
-    typeText("C:\\REC");
-    typeEnter();
+    typeEnter(); // REC.DAT in the browser
     typeEnter(); // YES
     run(6);
     EXPECT_EQ(r.recordLength, 600) << "the settings of the recording";
@@ -264,7 +262,10 @@ TEST_F(ModeOptionsTest, ReadDiskRefusesOtherFilesAndKeepsTheNamesOfARefusedOne)
     r.dataFileName.assign("C:\\KEEP");
     r.shownFileName.assign("C:\\KEEP.DAT");
     std::ofstream(pc.driveC / "NOTES.TXT") << "text";
-    typeText("C:\\NOTES.TXT");
+    // F7 in the browser takes another mask; Enter accepts the one file it lists.
+    typeKey(0x41);
+    typeText("C:\\*.TXT");
+    typeEnter();
     typeEnter();
     typeEnter(); // the message
     run(15);
@@ -273,8 +274,7 @@ TEST_F(ModeOptionsTest, ReadDiskRefusesOtherFilesAndKeepsTheNamesOfARefusedOne)
     // A data file without its settings file: the message, and nothing changes.
     std::ofstream(pc.driveC / "LONE.DAT", std::ios::binary) << std::string(60004, '\0');
     const kv::DeviceRecord before = r;
-    typeText("C:\\LONE.DAT");
-    typeEnter();
+    typeEnter(); // LONE.DAT
     typeEnter(); // YES
     typeEnter(); // the message
     run(15);

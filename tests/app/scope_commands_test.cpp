@@ -211,14 +211,17 @@ TEST(ChooseTimeBase, TimeDivPopupOfLiveAndHold)
 
 TEST(ChooseTimeBase, OtherDevicesReachTheirOwnEntries)
 {
-    // SPECTRUM's range is its FREQUENCY popup, left here with Esc; VOLT's is its acquire time.
+    // SPECTRUM's range is its FREQUENCY popup, left here with Esc.
     CommandScreen s;
     s.device(3);
     s.drive({esc}, [] { kv::chooseTimeBase(); });
     EXPECT_TRUE(s.drew("FREQUENCY"));
-    s.device(4);
-    kv::chooseTimeBase();
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"chooseAcquireTime"}));
+    // VOLT's is the ACQUIRE TIME entry.
+    kv::DeviceRecord& volt = s.device(4);
+    s.drive(entry("2.5"), [] { kv::chooseTimeBase(); });
+    EXPECT_TRUE(std::any_of(s.texts.begin(), s.texts.end(),
+                            [](const std::string& t) { return t.find(" ACQUIRE TIME ") != std::string::npos; }));
+    EXPECT_DOUBLE_EQ(volt.sampleTime, 2.5);
 }
 
 TEST(ChooseTimeBase, SampleTimeLimitsOfTheRecorder)

@@ -105,10 +105,11 @@ TEST(DataFilesProgram, EachDeviceShowsTheMeasurementReadBackInAFreshStartInBothT
                 EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << "a text of four fields a line: " << line;
             }
 
-            // A fresh start with nothing on channel 1: READ DISK (key 15), the name, YES.
+            // A fresh start with nothing on channel 1: READ DISK (key 15), Enter on MEAS.DAT, the one data
+            // file the browser lists in the program directory, and YES.
             std::vector<std::string> freshArgs = {"--ch1", "dc:0"};
             freshArgs.insert(freshArgs.end(), args.begin(), args.end());
-            auto read = runProgram(c.fresh + "screenshot " + home + "/fresh.png\n" + panelKey(15) + "type MEAS\nkey enter\nwait 100 ms\nkey enter\nwait 300 ms\n"
+            auto read = runProgram(c.fresh + "screenshot " + home + "/fresh.png\n" + panelKey(15) + "key enter\nwait 100 ms\nkey enter\nwait 300 ms\n"
                                    "screenshot " + home + "/after.png\nquit\n",
                                    freshArgs);
             ASSERT_EQ(read.status, 0) << read.err;
