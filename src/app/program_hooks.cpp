@@ -8,6 +8,7 @@
 #include "display/crosshair.h"
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
+#include "modes/mode_options.h"
 #include "modes/positions.h"
 #include "modes/transient.h"
 #include "prefs/settings_menu.h"
@@ -32,6 +33,9 @@ void installProgramHooks()
     acquisitionHooks.rangesChanged = rangesChanged;
     inputHooks.printScreen = printScreen;
     inputHooks.leftPress = selectPanelKeyAt;
+    modeOptionHooks.titleLine = drawTitleLine;
+    modeOptionHooks.pageText = drawPageText;
+    modeOptionHooks.transFileLine = drawTransFileLine;
     settingsMenuHooks.switchDevice = switchDevice;
     positionHooks.runMouseArea = runMouseArea;
     transientHooks.dispatchKey = dispatchKey;

@@ -420,9 +420,9 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
                 int16_t m = copied[size_t(lo)];
                 for (int b = lo; b <= hi; ++b) m = std::max(m, copied[size_t(b)]);
                 live[size_t(i)] = m;
-                const int rlo = std::clamp(lo, 1, 500) - 1, rhi = std::clamp(hi, 1, 500) - 1;
-                int16_t r = copiedReference[size_t(rlo)];
-                for (int b = rlo; b <= rhi; ++b) r = std::max(r, copiedReference[size_t(b)]);
+                // The reference holds its bins at the same indices as the live spectrum.
+                int16_t r = copiedReference[size_t(lo)];
+                for (int b = lo; b <= hi; ++b) r = std::max(r, copiedReference[size_t(b)]);
                 reference[size_t(i)] = r;
             }
         }

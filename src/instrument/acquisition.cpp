@@ -152,6 +152,7 @@ void copyByMode(DeviceRecord& r, const AcquisitionSettings& s, ScratchRecord& sc
     case 3:
     case 4:
     case 6:
+    case 7: // ALTERNATE (no popup offers it; a settings file can) shows both channels of the one record
         for (int c = 1; c <= 2; ++c) {
             r.overRange[c] = s.overRange[c];
             r.underRange[c] = s.underRange[c];

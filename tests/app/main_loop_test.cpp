@@ -99,11 +99,12 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
         {"HOLD start, auto disk", 2, 0, 2, true, 1, {"file-name entry"}},
         // The analysis writes its status box low on the screen (logged here as labels of the keys below
-        // it); Esc during the transform freezes the running device before any spectrum is drawn.
+        // it); Esc during the transform freezes the running device before any spectrum is drawn, and the
+        // traces under the box are drawn again once it is closed.
         {"SPECTRUM running", 3, 0, 2, false, 0,
          {"writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
           "writeKeyLabel 2 CALCULATING SPECTRUM ", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ",
-          "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
+          "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION", "refreshTraces"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
          {"writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
