@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -471,8 +472,17 @@ void fillFromFilePage(const DeviceRecord& record, int channel, long first, Sourc
 {
     block.fill(kZeroCode);
     if (first < 0) return;
+    // The name shown carries ".DAT" once a file was read or written through the menus; the recorder
+    // stores the bare name it recorded under.
     std::string name = record.shownFileName.text();
     if (name.empty()) name = record.dataFileName.text();
+    const auto endsInDat = [](const std::string& n) {
+        if (n.size() < 4) return false;
+        std::string tail = n.substr(n.size() - 4);
+        for (char& c : tail) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return tail == ".DAT";
+    };
+    if (endsInDat(name)) name.resize(name.size() - 4);
     if (name.empty()) return;
     pc::Dos& dos = pc::dos();
     uint16_t handle = 0;

@@ -525,6 +525,11 @@ TEST(Sources, TransRecordingFilePageInBothFileTypes)
     EXPECT_EQ(kv::traceState.columns[kv::kLive1][174], 2048 + 306) << "2.99 V, the last line";
     EXPECT_EQ(kv::traceState.columns[kv::kLive1][175], 2048);
 
+    // A file read or written through the menus is shown by its name with the extension.
+    r.shownFileName.assign("C:\\REC.DAT");
+    kv::buildColumns(1);
+    EXPECT_EQ(kv::traceState.columns[kv::kLive1][1], 2048 + 129) << "the same page under the name with .DAT";
+
     r.shownFileName.assign("C:\\NONE");
     kv::buildColumns(1);
     EXPECT_EQ(kv::traceState.columns[kv::kLive1][1], 2048) << "a missing file shows the zero level";
