@@ -5,6 +5,7 @@
 #include "app/program_hooks.h"
 #include "files/layer_reset.h"
 #include "modes/layer_reset.h"
+#include "print/layer_reset.h"
 #include "support/display/display_pc.h"
 #include "support/model/not_built_log.h"
 
@@ -14,6 +15,7 @@ void resetProgramState()
 {
     resetDisplayAndBelow();
     kv::resetFilesLayer();
+    kv::resetPrintLayer();
     kv::resetModesLayer();
     kv::resetAppLayer();
     kv::installProgramHooks();
