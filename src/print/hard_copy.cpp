@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
@@ -61,23 +62,39 @@ std::string_view waitText(int stream) { return stream == kEpson ? kEpsonWait : k
 
 bool writeTextLine(std::string_view text) { return writePrinter(std::string(text) + "\r\n"); }
 
-bool epsonHardCopy()
+// The screen as the hard copy prints it: ink wherever a pixel is not the background, row by row. It is
+// taken before the print's message window opens, so that the window does not print over the screen.
+struct ScreenInk {
+    int width = 0, height = 0;
+    std::vector<uint8_t> ink;
+    bool at(int x, int y) const { return x < width && y < height && ink[size_t(y) * size_t(width) + size_t(x)] != 0; }
+};
+
+ScreenInk takeScreenInk()
+{
+    ScreenInk s;
+    s.width = pc::getMaxX() + 1;
+    s.height = pc::getMaxY() + 1;
+    s.ink.resize(size_t(s.width) * size_t(s.height));
+    const int background = graphicsState.backgroundIndex;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) s.ink[size_t(y) * size_t(s.width) + size_t(x)] = pc::getPixel(x, y) != background;
+    return s;
+}
+
+bool epsonHardCopy(const ScreenInk& screen)
 {
     if (!writePrinter(esc("C") + '\0' + '\x0B' + esc("3") + '\x18')) return false;
-    const int maxX = pc::getMaxX(), maxY = pc::getMaxY();
     const int bands = (screenLayout.bottom + 20) / 8;
-    const int background = graphicsState.backgroundIndex;
     std::string band;
     for (int b = 1; b <= bands; ++b) {
         band = esc("L");
-        band += char((maxX + 1) & 0xFF);
-        band += char((maxX + 1) >> 8);
-        for (int x = 0; x <= maxX; ++x) {
+        band += char(screen.width & 0xFF);
+        band += char(screen.width >> 8);
+        for (int x = 0; x < screen.width; ++x) {
             uint8_t column = 0;
-            for (int k = 0; k < 8; ++k) {
-                const int y = 8 * (b - 1) + k;
-                if (y <= maxY && pc::getPixel(x, y) != background) column |= uint8_t(0x80 >> k);
-            }
+            for (int k = 0; k < 8; ++k)
+                if (screen.at(x, 8 * (b - 1) + k)) column |= uint8_t(0x80 >> k);
             band += char(graphicsByte(column));
         }
         if (!writePrinter(band)) return false;
@@ -93,7 +110,7 @@ std::string hpRow(const std::array<uint8_t, kHpRowBytes>& bytes)
     return esc("*b82W") + std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-bool hpHardCopy()
+bool hpHardCopy(const ScreenInk& screen)
 {
     std::array<uint8_t, kHpRowBytes> full{}, empty{};
     full.fill(0xFF);
@@ -103,16 +120,14 @@ bool hpHardCopy()
     for (int i = 0; i < 2; ++i) border += hpRow(full);
     for (int i = 0; i < 2; ++i) border += hpRow(empty);
     if (!writePrinter(esc("*t150R") + esc("*r1A") + border)) return false;
-    const int maxY = pc::getMaxY();
-    const int lastRow = std::min(maxY, screenLayout.bottom + 7 + kLineHeight);
-    const bool twice = maxY + 1 < 201;
-    const int background = graphicsState.backgroundIndex;
+    const int lastRow = std::min(screen.height - 1, screenLayout.bottom + 7 + kLineHeight);
+    const bool twice = screen.height < 201;
     for (int y = 0; y <= lastRow; ++y) {
         std::array<uint8_t, kHpRowBytes> row = empty;
         for (int j = 0; j < kHpPixelBytes; ++j) {
             uint8_t b = 0;
             for (int k = 0; k < 8; ++k)
-                if (pc::getPixel(8 * j + k, y) != background) b |= uint8_t(0x80 >> k);
+                if (screen.at(8 * j + k, y)) b |= uint8_t(0x80 >> k);
             row[size_t(j + 1)] = graphicsByte(b);
         }
         const std::string line = hpRow(row);
@@ -220,11 +235,12 @@ void printScreen()
     printScreenState.enabled = false;
     if (askYesNo(kDialogAt30x30, " PRINT SCREEN ? (Y/N)") && connectPrinter()) {
         const int stream = printStream(preferences.printerType);
+        const ScreenInk screen = takeScreenInk();
         Window w;
         openPrintWindow(w, waitText(stream));
         bool ok = true;
         for (const std::string& text : preferences.userTexts) ok = ok && writeTextLine(text);
-        ok = ok && (stream == kEpson ? epsonHardCopy() : hpHardCopy());
+        ok = ok && (stream == kEpson ? epsonHardCopy(screen) : hpHardCopy(screen));
         if (ok)
             if (const DeviceRecord* r = currentRecordIfAny())
                 for (int i = 1; i <= 3; ++i) ok = ok && writeTextLine(r->commentLines[i].text());

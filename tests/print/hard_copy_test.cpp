@@ -33,8 +33,7 @@ void drawScene()
     pc::putPixel(pc::getMaxX(), 295, 4);
 }
 
-// The screen while the print runs (its message window included): ink wherever a pixel is not the
-// background.
+// The screen as the user sees it before the print: ink wherever a pixel is not the background.
 std::vector<std::vector<bool>> inkOfScreen(pc::Video& video)
 {
     std::vector<std::vector<bool>> ink(size_t(pc::getMaxY() + 1), std::vector<bool>(size_t(pc::getMaxX() + 1)));
@@ -49,12 +48,9 @@ TEST(HardCopy, EpsonBitImagesGiveBackTheScreenWith1AhSentAs0Ah)
     f.device(1);
     kv::preferences.userTexts = {"FIRST", "", "THIRD"};
     drawScene();
-    std::vector<std::vector<bool>> screen;
-    f.onPrint = [&](std::string_view bytes) {
-        if (bytes.starts_with("\x1b" "C")) screen = inkOfScreen(*f.machine.video);
-    };
+    // The print's own message window is not part of the copy.
+    const std::vector<std::vector<bool>> screen = inkOfScreen(*f.machine.video);
     f.drive({enter}, kv::printScreen);
-    ASSERT_FALSE(screen.empty()) << "no bit image was printed";
 
     const kvtest::EpsonStream e = kvtest::readEpson(f.printed);
     // Page length 11 inches, line spacing 24/216 inch, 37 bands of 640 columns (graticule bottom 276), and
@@ -127,12 +123,8 @@ TEST(HardCopy, HpRasterRowsGiveBackTheScreenAndASmallScreenTwice)
         f.device(1);
         kv::preferences.printerType = int16_t(c.printerType);
         drawScene();
-        std::vector<std::vector<bool>> screen;
-        f.onPrint = [&](std::string_view bytes) {
-            if (bytes.starts_with("\x1b*t")) screen = inkOfScreen(*f.machine.video);
-        };
+        const std::vector<std::vector<bool>> screen = inkOfScreen(*f.machine.video);
         f.drive({enter}, kv::printScreen);
-        ASSERT_FALSE(screen.empty()) << "no raster was printed";
         const kvtest::PclStream p = kvtest::readPcl(f.printed);
         EXPECT_EQ(p.commands, (std::vector<std::string>{"\x1b*t150R", "\x1b*r1A", "\x1b*rB", "\x1b&l0H"}));
         const HpCopy copy = hpRows(p);
