@@ -190,9 +190,8 @@ std::string currentTimeText()
 
 void editPrintComment()
 {
-    DeviceRecord& record = currentRecord();
-    const DeviceRecord kept = record;
-    const std::string name = record.dataFileName.text();
+    const DeviceRecord kept = currentRecord();
+    const std::string name = kept.dataFileName.text();
     const std::string file = name + ".GEG";
     // The measurement's own settings bring its comment; the file's bytes are kept to be written back
     // with nothing but the comment changed.
@@ -209,23 +208,21 @@ void editPrintComment()
     drawWindow(w);
     writeTitle(w, 1, kJustifyLeft, kCommentTitle);
     writeFooter(w, 1, kJustifyRight, "F1: Help  Esc: Exit");
+    DeviceRecord& record = currentRecord();
     std::vector<std::string> lines;
-    for (int i = 1; i <= 3; ++i) lines.push_back(currentRecord().commentLines[i].text());
+    for (int i = 1; i <= 3; ++i) lines.push_back(record.commentLines[i].text());
     const FieldPlace first = fieldPlace(w, 2);
     editText(first.x, first.y, 56, lines);
     closeWindow(w);
-
-    DeviceRecord& edited = currentRecord();
-    for (int i = 1; i <= 3; ++i) edited.commentLines[i].assign(lines[size_t(i - 1)]);
-    const RecordImage comment = writeRecordImage(edited);
+    for (int i = 1; i <= 3; ++i) record.commentLines[i].assign(lines[size_t(i - 1)]);
+    const RecordImage comment = writeRecordImage(record);
 
     // Back to the record as it was, with the new comment.
-    DeviceRecord& restored = currentRecord();
-    const OneBased<Str<60>, 3> commentLines = edited.commentLines;
-    const int16_t commentLineCount = edited.commentLineCount;
-    restored = kept;
-    restored.commentLines = commentLines;
-    restored.commentLineCount = commentLineCount;
+    const OneBased<Str<60>, 3> commentLines = record.commentLines;
+    const int16_t commentLineCount = record.commentLineCount;
+    record = kept;
+    record.commentLines = commentLines;
+    record.commentLineCount = commentLineCount;
 
     if (!fileUsable) {
         messageBox(kDialogAt30x30, "Comment kept for printing; not stored in " + (name.empty() ? std::string("a file") : file),
