@@ -1,10 +1,12 @@
 // The program's handlers behind the lower layers' hooks.
 #include "app/program_hooks.h"
 
+#include "app/device_switch.h"
 #include "display/axis_labels.h"
 #include "display/crosshair.h"
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
+#include "prefs/settings_menu.h"
 #include "print/hard_copy.h"
 #include "screen/input.h"
 #include "ui/key_panel.h"
@@ -26,6 +28,7 @@ void installProgramHooks()
     acquisitionHooks.rangesChanged = rangesChanged;
     inputHooks.printScreen = printScreen;
     inputHooks.leftPress = selectPanelKeyAt;
+    settingsMenuHooks.switchDevice = switchDevice;
 }
 
 } // namespace kv

@@ -1,33 +1,15 @@
 // SELECT SETTINGS from the key panel, the title's mouse area and Esc of the simple menu.
 #include "app/select_settings.h"
 
-#include <string>
-
 #include "app/device_switch.h"
-#include "display/axis_labels.h"
-#include "filemgr/file_browser.h"
-#include "files/data_files.h"
-#include "files/file_io.h"
-#include "files/settings_files.h"
-#include "model/preferences.h"
 #include "model/shared_state.h"
-#include "platform/machine.h"
+#include "prefs/settings_menu.h"
 
 namespace kv {
 
-namespace {
-constexpr std::string_view kQuitSettings = "QUIT.SET";
-} // namespace
-
 bool selectSettings()
 {
-    const FileChoice choice = settingsBrowser(preferences.settingsDirectory, "*.set", false);
-    if (choice.cancelled || choice.path.empty()) return false;
-    if (upperCase(namePart(choice.path)) == kQuitSettings) pc::halt(1);
-    if (!loadSettingsFile(choice.path)) return false;
-    readDataFile(withoutExtension(choice.path), false);
-    commitWorkingCopies();
-    resetLabelState();
+    if (!loadSelectedSettings()) return false;
     shared.previousDevice = 0;
     switchDevice(true, false);
     return true;

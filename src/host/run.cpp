@@ -50,14 +50,18 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
 }
 
 // The files of the program directory that come with the program: the help index and the help text from
-// the sources, the print font made by the build. They are put there when missing and brought up to date
-// when the build's copy differs.
+// the sources, the guide and the print font from the build. They are put there when missing and brought
+// up to date when the build's copy differs.
 struct InstalledAsset {
     const char* directory;
     const char* name;
 };
 constexpr InstalledAsset kInstalledAssets[] = {
-    {KV_ASSET_DIR, "KV520ENG.INF"}, {KV_ASSET_DIR, "KV520ENG.HLP"}, {KV_BUILT_ASSET_DIR, "KV520.FNT"}};
+    {KV_ASSET_DIR, "KV520ENG.INF"},
+    {KV_ASSET_DIR, "KV520ENG.HLP"},
+    {KV_BUILT_ASSET_DIR, "KV520.DOC"},
+    {KV_BUILT_ASSET_DIR, "KV520.FNT"},
+};
 
 std::string fileBytes(const fs::path& path)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "ui/dos_reader.h"
 #include "ui/dialogs.h"
 #include "screen/input.h"
 #include "ui/window.h"
@@ -18,70 +19,9 @@ namespace {
 constexpr size_t kLongestIndexLine = 255;  // characters of an index line that count
 constexpr size_t kLongestHelpLine = 255;   // characters of a help text line kept while reading
 constexpr uint8_t kFormFeed = 0x0C;
-constexpr uint16_t kReadChunk = 512;
 
 // Page entries 1 … 40 of a topic; entry 41 stays 0 so that "is there a next page" needs no bounds check.
 using PageTable = std::array<uint32_t, kHelpMaxPages + 2>;
-
-// Byte-wise reading of a file opened through DOS, with a buffer.
-class DosReader {
-public:
-    ~DosReader()
-    {
-        if (open_) pc::dos().close(handle_);
-    }
-    uint16_t open(const std::string& path)
-    {
-        const uint16_t r = pc::dos().open(path, pc::DosOpenMode::read, handle_);
-        open_ = r == pc::kDosOk;
-        return r;
-    }
-    // Moves to a byte position; a position the file refuses reads as the end of the file.
-    void seek(uint32_t position)
-    {
-        uint32_t at = 0;
-        fill_ = used_ = 0;
-        ended_ = pc::dos().seek(handle_, int32_t(std::min<uint32_t>(position, 0x7FFFFFFF)), pc::DosSeekFrom::start, at) != pc::kDosOk;
-    }
-    // The next line without its CR LF, keeping at most `longest` characters; false at the end of the file.
-    bool readLine(std::string& line, size_t longest)
-    {
-        line.clear();
-        bool any = false;
-        for (;;) {
-            int b = next();
-            if (b < 0) break;
-            any = true;
-            if (b == '\n') break;
-            if (line.size() < longest + 1) line.push_back(char(b)); // one more, for a CR at the limit
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > longest) line.resize(longest);
-        return any;
-    }
-
-private:
-    int next()
-    {
-        if (used_ == fill_) {
-            if (ended_) return -1;
-            uint16_t done = 0;
-            if (pc::dos().read(handle_, buffer_.data(), kReadChunk, done) != pc::kDosOk || done == 0) {
-                ended_ = true;
-                return -1;
-            }
-            fill_ = done;
-            used_ = 0;
-        }
-        return buffer_[used_++];
-    }
-
-    uint16_t handle_ = 0;
-    bool open_ = false;
-    bool ended_ = false;
-    std::array<uint8_t, kReadChunk> buffer_{};
-    uint16_t fill_ = 0, used_ = 0;
-};
 
 std::string helpPath(std::string_view file) { return preferences.programDirectory + std::string(file); }
 

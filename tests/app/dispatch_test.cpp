@@ -91,26 +91,26 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
               reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
               kComment, reaches({"readDisk C:\\D\\F1"}), reaches({"writeDisk C:\\D\\F1"}), none,
-              reaches({"settingsMenu KV520"})}}},
+              popup("DEFAULT SETTINGS")}}},
         {2, {{none, kAutoDisk, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
               reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
               kComment, reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
-              reaches({"settingsMenu KV520"})}}},
+              popup("DEFAULT SETTINGS")}}},
         {3, {{kFreeze, reachesWithLabels({}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
               popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, reaches({"distortion"}),
               popup("FFT-HOLD POINT"), popup("PRINT TO"), kComment,
-              reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, reaches({"settingsMenu KV520"})}}},
+              reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, popup("DEFAULT SETTINGS")}}},
         {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
               reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, reaches({"acquireTo"}),
               reaches({"chooseAcquireTime"}), reaches({"chooseAcquireHysteresis"}), none, none,
-              reaches({"settingsMenu KV520"})}}},
+              popup("DEFAULT SETTINGS")}}},
         {5, {{kFreeze, reaches({}), reaches({"chooseChannelMode 0"}),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), popup("SAMPLETIME"),
               popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), reaches({"goToSample"}), reaches({"chooseFrequency"}),
               reaches({"chooseTransMode"}), popup("PRINT TO"), kComment,
-              reaches({"readDisk C:\\D\\F5"}), none, none, reaches({"settingsMenu KV520"})}}},
+              reaches({"readDisk C:\\D\\F5"}), none, none, popup("DEFAULT SETTINGS")}}},
     }};
     for (const Column& column : table) {
         kv::DeviceRecord& r = show(column.device);
@@ -479,7 +479,10 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
     // F9 … F12 mean nothing here; F9 opens the document viewer in the simple layout only.
     for (uint8_t f : {kF9, kF10, uint8_t(0x85), uint8_t(0x86)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
     show(2, 1);
-    EXPECT_EQ(pressExtended(kF9), Calls{"showDocument"});
+    thenType(27, 0x01); // the message that there is no document
+    thenType(27, 0x01); // the viewer
+    EXPECT_EQ(pressExtended(kF9), Calls{});
+    EXPECT_TRUE(drew("Use: cursor key's, F2=zoom +, F3=zoom -, F10=zoom all")) << "F9 opened the document viewer";
     for (uint8_t f : {kF10, uint8_t(0x85), uint8_t(0x86), uint8_t(0x5D)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
     thenType(27, 0x01);
     EXPECT_EQ(pressChar(27), Calls{"settingsBrowser *.set"}) << "Esc in the simple layout";

@@ -3,8 +3,10 @@
 
 #include "app/layer_reset.h"
 #include "app/program_hooks.h"
+#include "docview/layer_reset.h"
 #include "files/layer_reset.h"
 #include "modes/layer_reset.h"
+#include "prefs/layer_reset.h"
 #include "print/layer_reset.h"
 #include "support/display/display_pc.h"
 #include "support/model/not_built_log.h"
@@ -17,6 +19,8 @@ void resetProgramState()
     kv::resetFilesLayer();
     kv::resetPrintLayer();
     kv::resetModesLayer();
+    kv::resetPrefsLayer();
+    kv::resetDocviewLayer();
     kv::resetAppLayer();
     kv::installProgramHooks();
     kvtest::observeNotBuilt({});
