@@ -134,6 +134,7 @@ int runProgram(const Options& o)
     // order 3BCh, 378h, 278h. What the program prints there passes through the printer, which refuses it
     // while it is off line, busy or out of paper; the other devices print straight to their sinks.
     pc::Printer printer(*clock);
+    std::unique_ptr<pc::SwapCable> cable; // one port: the printer prints only while the cable is on it
     std::string printerDevice;
     if (o.printerPlace != PrinterPlace::None) {
         const uint16_t printerBase = o.printerPlace == PrinterPlace::Shared ? o.instrumentBase : o.printerBase;
@@ -157,7 +158,9 @@ int runProgram(const Options& o)
         pc::PrinterSink toSink = [out](const uint8_t* b, size_t n) { return out->write(b, n); };
         if (device == printerDevice) {
             printer.setSink(std::move(toSink));
-            dos->setPrinter(device, [&printer](const uint8_t* b, size_t n) { return printer.print(b, n); });
+            dos->setPrinter(device, [&printer, &cable](const uint8_t* b, size_t n) {
+                return (!cable || cable->plugged() == 1) && printer.print(b, n);
+            });
         } else {
             dos->setPrinter(device, std::move(toSink));
         }
@@ -228,7 +231,6 @@ int runProgram(const Options& o)
     }
 
     // The printer on its port, or at the far end of the instrument's cable, which starts on the instrument.
-    std::unique_ptr<pc::SwapCable> cable;
     if (o.printerPlace == PrinterPlace::Shared) {
         cable = std::make_unique<pc::SwapCable>(instrument.get(), &printer);
         m.parallelPort(o.instrumentBase)->plug(cable.get());
@@ -298,7 +300,8 @@ int runProgram(const Options& o)
         }
     } else {
 #ifdef KV_HAVE_SDL
-        WindowConfig config{o.scale, o.fullscreen, o.screenshotDir};
+        WindowConfig config{o.scale, o.fullscreen, o.screenshotDir, {}};
+        if (cable) config.swapCable = [&cable] { cable->requestSwap(); };
         std::string err;
         if (!runWindow(m, config, program, restoreOnUnhonouredEnd, err)) {
             std::cerr << "kv520: " << err << "\n";

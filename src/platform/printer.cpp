@@ -47,27 +47,44 @@ void Printer::controlLines(uint8_t levels)
 
 void SwapCable::plug(int end)
 {
-    plugged_ = end & 1;
+    target_ = end & 1;
+    follow();
+}
+
+void SwapCable::follow()
+{
+    const int end = target_;
+    if (end == plugged_) return;
+    plugged_ = end;
     if (ParallelPeripheral* p = ends_[plugged_]) {
         p->dataLines(data_);
         p->controlLines(control_);
     }
 }
 
+int SwapCable::plugged()
+{
+    follow();
+    return plugged_;
+}
+
 void SwapCable::dataLines(uint8_t levels)
 {
+    follow();
     data_ = levels;
     if (ParallelPeripheral* p = ends_[plugged_]) p->dataLines(levels);
 }
 
 void SwapCable::controlLines(uint8_t levels)
 {
+    follow();
     control_ = levels;
     if (ParallelPeripheral* p = ends_[plugged_]) p->controlLines(levels);
 }
 
 uint8_t SwapCable::statusLines()
 {
+    follow();
     ParallelPeripheral* p = ends_[plugged_];
     return p ? p->statusLines() : 0xFF;
 }

@@ -2,6 +2,7 @@
 // error), the strobed data byte, and the bytes the DOS printer device sends through the BIOS printer
 // service, passed on to the host's printer sink.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,22 +55,28 @@ private:
     uint64_t printed_ = 0;
 };
 
-// The A/B switch of a PC with one parallel port: the cable carries the instrument or the printer, as the
-// user swapped it. Nothing is connected while neither is plugged.
+// The cable of a PC with one parallel port: it carries the instrument or the printer, as the user swapped
+// it. An end without a device answers as an open connector.
 class SwapCable final : public ParallelPeripheral {
 public:
     SwapCable(ParallelPeripheral* first, ParallelPeripheral* second) : ends_{first, second} {}
-    // 0 or 1: which end is plugged now; the new end sees the lines as they stand.
+    // 0 or 1: which end is plugged now; the new end sees the lines as they stand. Called on the program's
+    // thread.
     void plug(int end);
-    int plugged() const { return plugged_; }
+    // Swaps the cable from another thread (a window's key): the swap takes effect at the port's next access.
+    void requestSwap() { target_.fetch_xor(1); }
+    // The end plugged now, after any swap requested.
+    int plugged();
 
     void dataLines(uint8_t levels) override;
     void controlLines(uint8_t levels) override;
     uint8_t statusLines() override;
 
 private:
+    void follow();
     ParallelPeripheral* ends_[2];
     int plugged_ = 0;
+    std::atomic<int> target_{0}; // the end the user wants plugged
     uint8_t data_ = 0;
     uint8_t control_ = controlLevels(0x0C);
 };

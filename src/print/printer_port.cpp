@@ -74,17 +74,17 @@ bool openPrinterDevice()
 
 } // namespace
 
+// A port is there when its data latch keeps what was written: 55h, then AAh. The ports of the virtual PC
+// latch at once, so the probe makes no settling pauses between the accesses; it would only lengthen the
+// start-up.
 void probePrinterPorts()
 {
     printerPorts.count = 0;
     for (int i = 0; i < 3; ++i) {
         const uint16_t base = kProbedPorts[i];
         pc::portOut(base, 0x55);
-        pc::delayMs(5);
         pc::portIn(base);
-        pc::delayMs(5);
         pc::portOut(base, 0xAA);
-        pc::delayMs(5);
         printerPorts.present[i] = pc::portIn(base) == 0xAA;
         if (printerPorts.present[i]) ++printerPorts.count;
     }

@@ -18,17 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using kvtest::runProgram;
 
-// LIVE runs (Enter on its first panel key); a click on PRINT (the first key of the panel's last row)
-// opens "PRINT TO" on DISK; Down and Enter choose PRINTER.
-const std::string kStartLive = "wait 1 s\nkey enter\nwait 1 s\n";
-const std::string kPrintToPrinter = "mouse click left 50 340\nwait 100 ms\nkey down\nkey enter\n";
-// SPECTRUM (the program's first parameter) of the generator: Esc stops the first analysis, the F4
-// presses come while it calculates, Enter runs it again and Esc freezes it.
-const std::string kSpectrum = "wait 1 s\nkey esc\nwait 50 ms\n" + [] {
+// The device runs once the start-up is over; Down twice moves the panel's selection from the first key to
+// PRINT (the first key of the last row), Enter opens "PRINT TO" on DISK, Down and Enter choose PRINTER.
+const std::string kStartLive = "wait 3 s\n";
+const std::string kPrintToPrinter = "key down\nkey down\nkey enter\nwait 100 ms\nkey down\nkey enter\n";
+// SPECTRUM of the generator's 2000 Hz sine: the device menu (Esc), two down, a second of analysis, Esc;
+// F4 steps the frequency range down to 5 kHz, Enter runs the analysis again and Esc freezes it.
+const std::string kSpectrum = "wait 1 s\nkey esc\nwait 50 ms\nkey down\nkey down\nkey enter\nwait 1 s\nkey esc\nwait 50 ms\n" + [] {
     std::string keys;
     for (int i = 0; i < 12; ++i) keys += "key f4\n";
     return keys;
-}() + "key enter\nwait 3 s\nkey esc\nwait 200 ms\n";
+}() + "key enter\nwait 3 s\nkey esc\nwait 100 ms\n";
 
 std::string fileText(const fs::path& path)
 {
@@ -62,8 +62,7 @@ TEST(PrintProgram, LiveAndSpectrumPagesLieWhereTheLayoutPutsThem)
         for (const std::string device : {"live", "spectrum"}) {
             const std::string drive = driveWithPrinterType(type);
             const std::string script = (device == "live" ? kStartLive : kSpectrum) + kPrintToPrinter + "wait 4 s\nquit\n";
-            const auto run = runProgram(script, {"--drive", "C=" + drive, "--printer", "LPT1=png:$DIR/paper", "--",
-                                                 device == "live" ? "LIVE" : "SPECTRUM"});
+            const auto run = runProgram(script, {"--drive", "C=" + drive, "--printer", "LPT1=png:$DIR/paper"});
             ASSERT_EQ(run.status, 0) << run.err;
             const auto page = host::readPng(run.dir + "/paper/page-001.png");
             ASSERT_TRUE(page) << device << " type " << type << " printed no page";
@@ -82,9 +81,10 @@ TEST(PrintProgram, LiveAndSpectrumPagesLieWhereTheLayoutPutsThem)
 
 TEST(PrintProgram, APrintFileHoldsThePageAndEscLeavesNoFile)
 {
-    // DISK with the file-name entry: the typed name replaces the preset.
-    const std::string toDisk = "mouse click left 50 340\nwait 100 ms\nkey enter\nwait 100 ms\n";
-    const auto run = runProgram(kStartLive + toDisk + "type C:\\PAGE1\nkey enter\nwait 2 s\n" + toDisk +
+    // DISK with the file-name entry: the typed name replaces the preset. The second time PRINT is still
+    // the selected key.
+    const std::string toDisk = "key enter\nwait 100 ms\nkey enter\nwait 100 ms\n";
+    const auto run = runProgram(kStartLive + "key down\nkey down\n" + toDisk + "type C:\\PAGE1\nkey enter\nwait 2 s\n" + toDisk +
                                     "type C:\\PAGE2\nkey enter\nkey esc\nwait 1 s\nkey enter\nwait 200 ms\nquit\n",
                                 {"--text-log", "$DIR/text.log"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -108,6 +108,11 @@ TEST(SwapCable, ThePluggedEndSeesTheLinesAndAnswers)
     EXPECT_EQ(cable.statusLines(), 0x58);
     EXPECT_EQ(printer.data, 0xAA);
     EXPECT_EQ(instrument.data, 0x55) << "the unplugged end sees nothing";
+    // A swap asked for from another thread takes effect at the next access.
+    cable.requestSwap();
+    EXPECT_EQ(cable.statusLines(), 0x00);
+    EXPECT_EQ(instrument.data, 0xAA);
+    EXPECT_EQ(cable.plugged(), 0);
 }
 
 } // namespace
