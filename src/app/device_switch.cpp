@@ -39,7 +39,6 @@ DeviceSwitchState deviceSwitch;
 namespace {
 
 constexpr uint16_t kSpeakerPort = 0x61;
-constexpr int kPageTextX = 474;
 constexpr int kTitleX = 71;
 constexpr int kTitleLastPlace = 29; // the title line's blanks reach character place 29
 constexpr int16_t kTransMid = 2048;
@@ -104,7 +103,7 @@ int leavePreviousDevice()
             const int row = p.upperRow ? screenLayout.upperLabelRow : screenLayout.lowerLabelRow;
             writeLabel(p.justification, pc::bottomText, p.x, row, "         ");
         }
-        writeAt(kPageTextX, screenLayout.upperLabelRow, "           ");
+        blankPageText();
         erasePositionMarkers(DeviceKind(previous), old);
         eraseWindowMarker(old);
         labelState.drawnMode = 0;
@@ -173,9 +172,7 @@ void enterTrans(DeviceRecord& r, int previousLayout, int previous, bool forcePan
     drawWindowMarker(r);
     drawTitleLine();
     toggleCrosshair();
-    // The last page starts two quarter pages before the record's end; a record shorter than that has only
-    // its first page.
-    const int32_t lastPage = std::max(0, r.recordLength / 125 - 2);
+    const int32_t lastPage = transLastPage(r);
     if (r.viewPosition < 0) r.viewPosition = 0;
     if (r.viewPosition > lastPage) {
         r.viewPosition = lastPage;
@@ -295,13 +292,6 @@ std::string baseName(std::string_view path)
 }
 
 } // namespace
-
-void drawPageText(int32_t viewPosition)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "Page %6.2f", double(viewPosition) / 4.0);
-    writeAt(kPageTextX, screenLayout.upperLabelRow, text);
-}
 
 void drawTitleLine()
 {

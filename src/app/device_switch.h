@@ -33,7 +33,4 @@ void drawTitleLine();
 // number of samples, so that the name stays readable after the labels' clearing of the row.
 void drawTransFileLine();
 
-// "Page " and viewPosition / 4 at the page-text place of the upper label row.
-void drawPageText(int32_t viewPosition);
-
 } // namespace kv

@@ -2,10 +2,12 @@
 #include "app/program_hooks.h"
 
 #include "app/device_switch.h"
+#include "app/mouse_commands.h"
 #include "display/axis_labels.h"
 #include "display/crosshair.h"
 #include "instrument/acquisition.h"
 #include "model/shared_state.h"
+#include "modes/positions.h"
 #include "prefs/settings_menu.h"
 #include "print/hard_copy.h"
 #include "screen/input.h"
@@ -29,6 +31,7 @@ void installProgramHooks()
     inputHooks.printScreen = printScreen;
     inputHooks.leftPress = selectPanelKeyAt;
     settingsMenuHooks.switchDevice = switchDevice;
+    positionHooks.runMouseArea = runMouseArea;
 }
 
 } // namespace kv

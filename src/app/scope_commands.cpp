@@ -34,24 +34,6 @@
 
 namespace kv {
 
-void storeCurrentRecordAndRedraw(const DeviceRecord& copy)
-{
-    if (currentRecordIfAny() == nullptr) return;
-    auto kind = DeviceKind(shared.currentDevice);
-    bool redraw = true;
-    switch (kind) {
-    case DeviceKind::Live:
-        storeCurrentRecord(copy);
-        redraw = currentRecord().frozen != 0;
-        break;
-    case DeviceKind::Hold:
-    case DeviceKind::Spectrum:
-    case DeviceKind::Trans: storeCurrentRecord(copy); break;
-    case DeviceKind::Volt: break;
-    }
-    if (redraw) refreshDeviceDisplay();
-}
-
 ScopeCommandsState scopeCommands;
 
 namespace {

@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/display_refresh.h"
 #include "model/device_record.h"
 
 namespace kv {
-
-// As storeCurrentRecord, except that VOLT keeps its record; then redraws the device's screen unless the
-// device is LIVE and running, whose next measurement redraws anyway.
-void storeCurrentRecordAndRedraw(const DeviceRecord& copy);
 
 // Scan codes of the function keys the step commands take.
 inline constexpr uint8_t kScanF3 = 0x3D, kScanF4 = 0x3E, kScanF5 = 0x3F, kScanF6 = 0x40, kScanF7 = 0x41, kScanF8 = 0x42;

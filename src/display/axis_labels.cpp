@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kMicro = '\xE6';
 constexpr int kLeftColumn = 1, kRightColumn = 586;
+constexpr int kPageTextX = 474; // the page text on the upper label row
 
 char microSign() { return graphicsState.driver == kDriverHercules ? 'u' : kMicro; }
 
@@ -341,5 +342,14 @@ void drawHorizontalLabels()
     }
     refreshReadouts(79);
 }
+
+void drawPageText(int32_t viewPosition)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "Page %6.2f", double(viewPosition) / 4.0);
+    writeLabel(pc::leftText, pc::bottomText, kPageTextX, screenLayout.upperLabelRow, text);
+}
+
+void blankPageText() { writeLabel(pc::leftText, pc::bottomText, kPageTextX, screenLayout.upperLabelRow, "           "); }
 
 } // namespace kv

@@ -61,4 +61,9 @@ void computeSpectrumValues(const DeviceRecord& spectrum);
 // readouts. Called after changes of time base, magnification, window or position and after a device switch.
 void drawHorizontalLabels();
 
+// "Page " and viewPosition / 4 (quarter pages of 125 samples) at the page-text place of the upper label
+// row; blankPageText clears the place. Called by the device switch, the paging keys and the recorder.
+void drawPageText(int32_t viewPosition);
+void blankPageText();
+
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "model/shared_state.h"
 #include "display/axis_labels.h"
 #include "screen/graphics_setup.h"
+#include "screen/mouse_cursor.h"
 #include "screen/screen_layout.h"
 #include "display/trace_render.h"
 #include "display/trace_sources.h"
@@ -272,18 +273,27 @@ void writeReadout(int justification, int x, int row, const std::string& text)
     pc::setColor(graphicsState.foregroundIndex);
 }
 
+// Inverts a line of the crosshair; the mouse cursor, itself drawn over a saved background, is taken off
+// around it, or putting that background back would cut the line.
+void invertLine(int x1, int y1, int x2, int y2)
+{
+    const bool cursorTaken = takeMouseCursorOff(x1, y1, x2, y2);
+    invertCursorArea(x1, y1, x2, y2);
+    putMouseCursorBack(cursorTaken);
+}
+
 void drawVertical(int c)
 {
     const int x = kGraticuleLeft + c;
     if (x > kGraticuleLeft + 1 && x < kGraticuleRight - 1)
-        invertCursorArea(x, screenLayout.top + 1, x, screenLayout.bottom - 1);
+        invertLine(x, screenLayout.top + 1, x, screenLayout.bottom - 1);
 }
 
 void drawHorizontal(int r)
 {
     const int y = screenLayout.top + r;
     if (y > screenLayout.top + 1 && y < screenLayout.top + screenLayout.height - 1)
-        invertCursorArea(kGraticuleLeft + 1, y, kGraticuleRight - 1, y);
+        invertLine(kGraticuleLeft + 1, y, kGraticuleRight - 1, y);
 }
 
 } // namespace
@@ -524,5 +534,11 @@ DateTime addHundredths(DateTime t, int64_t hundredths)
     t.year = int(year);
     return t;
 }
+
+int64_t calendarDayNumber(int year, int month, int day) { return dayNumber(year, month, day); }
+
+double spectrumBinHz(const DeviceRecord& spectrum) { return frequencyStep(spectrum); }
+
+int spectrumViewStart(const DeviceRecord& spectrum) { return windowStart(spectrum); }
 
 } // namespace kv

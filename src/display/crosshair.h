@@ -58,5 +58,13 @@ struct DateTime {
     int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 DateTime addHundredths(DateTime t, int64_t hundredths);
+// The number of a day of the proleptic Gregorian calendar: consecutive days have consecutive numbers,
+// across months, leap days and years.
+int64_t calendarDayNumber(int year, int month, int day);
+
+// The SPECTRUM record's frequency of one bin in hertz (its range, or the HOLD time base it came from), and
+// the first bin on the screen at its magnification, as the axis and the readouts take them.
+double spectrumBinHz(const DeviceRecord& spectrum);
+int spectrumViewStart(const DeviceRecord& spectrum);
 
 } // namespace kv

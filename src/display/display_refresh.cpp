@@ -4,6 +4,7 @@
 #include "display/crosshair.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
+#include "model/record_access.h"
 #include "model/shared_state.h"
 #include "screen/screen_layout.h"
 #include "display/trace_render.h"
@@ -58,6 +59,24 @@ void refreshDeviceDisplay()
         m.cursorHidden = false;
         showMouseCursor();
     }
+}
+
+void storeCurrentRecordAndRedraw(const DeviceRecord& copy)
+{
+    if (currentRecordIfAny() == nullptr) return;
+    auto kind = DeviceKind(shared.currentDevice);
+    bool redraw = true;
+    switch (kind) {
+    case DeviceKind::Live:
+        storeCurrentRecord(copy);
+        redraw = currentRecord().frozen != 0;
+        break;
+    case DeviceKind::Hold:
+    case DeviceKind::Spectrum:
+    case DeviceKind::Trans: storeCurrentRecord(copy); break;
+    case DeviceKind::Volt: break;
+    }
+    if (redraw) refreshDeviceDisplay();
 }
 
 void setColourDisplay(bool on)

@@ -1,12 +1,18 @@
 // The one entry point that redraws what the current device shows.
 #pragma once
 
+#include "model/device_record.h"
+
 namespace kv {
 
 // Redraws the current device's display (traces of LIVE, HOLD, SPECTRUM and TRANS; the meter of VOLT),
 // with the mouse cursor taken off meanwhile when it lies over the area redrawn. Called by the main loop
 // after every acquisition and by command handlers after a setting changes.
 void refreshDeviceDisplay();
+
+// As storeCurrentRecord, except that VOLT keeps its record; then redraws the device's screen unless the
+// device is LIVE and running, whose next measurement redraws anyway.
+void storeCurrentRecordAndRedraw(const DeviceRecord& copy);
 
 // Turns the plane-per-layer scheme on (restoring the colours chosen before) or off (keeping them and
 // showing black and white); applies the palette and redraws the current device. Used by the settings

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 #include "platform/dos.h"
 
@@ -63,7 +64,10 @@ bool changeToDirectory(std::string_view path)
 
 DirectoryKeeper::DirectoryKeeper() : start_(currentDirectory()) {}
 
-DirectoryKeeper::~DirectoryKeeper() { restore(); }
+DirectoryKeeper::~DirectoryKeeper() noexcept(false)
+{
+    if (std::uncaught_exceptions() == 0) restore();
+}
 
 bool DirectoryKeeper::change(std::string_view path)
 {

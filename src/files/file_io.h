@@ -25,7 +25,9 @@ bool changeToDirectory(std::string_view path);
 class DirectoryKeeper {
 public:
     DirectoryKeeper();
-    ~DirectoryKeeper();
+    // The DOS call of the restore honours a close request that came in while the keeper was held: the
+    // program's end then leaves from here, through the exit procedure, which restores the directory too.
+    ~DirectoryKeeper() noexcept(false);
     DirectoryKeeper(const DirectoryKeeper&) = delete;
     DirectoryKeeper& operator=(const DirectoryKeeper&) = delete;
     // Changes directory like changeToDirectory, noting a drive's directory the first time it is touched.

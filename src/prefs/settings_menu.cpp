@@ -35,7 +35,6 @@ SettingsMenuState settingsMenuState;
 
 namespace {
 
-constexpr std::string_view kQuitSettings = "QUIT.SET";
 // "Use :" with the arrows up and down (code page 437 characters 24 and 25).
 constexpr std::string_view kMenuInfo = "Use :\x18 \x19, Enter or Esc";
 // "Use:" with the four arrows up, down, right and left.
@@ -371,7 +370,6 @@ bool loadSelectedSettings()
 {
     const FileChoice choice = settingsBrowser(preferences.settingsDirectory, "*.set", false);
     if (choice.cancelled || choice.path.empty()) return false;
-    if (upperCase(namePart(choice.path)) == kQuitSettings) pc::halt(1);
     if (!loadSettingsFile(choice.path)) return false;
     readDataFile(withoutExtension(choice.path), false);
     commitWorkingCopies();

@@ -9,6 +9,7 @@
 
 #include "command_fixture.h"
 #include "display/axis_labels.h"
+#include "modes/positions.h"
 #include "support/display/screen_effects.h"
 
 namespace {
@@ -247,10 +248,11 @@ TEST(ChannelSettings, SpectrumScaleChangeMovesTheTracePosition)
         r.gain[1] = c.gain;
         r.spectrumDecibel[1] = c.decibel;
         r.tracePosition[1] = 17;
+        kv::positions.selectedItem = 3;
         s.drive(c.keys, [] { kv::channelSettings(1); });
         EXPECT_EQ(r.tracePosition[1], c.position);
         const bool changed = c.position != 17;
-        EXPECT_EQ(s.count("limitMarkerItem 2 2"), changed ? 1u : 0u);
+        EXPECT_EQ(kv::positions.selectedItem, changed ? 2 : 3) << "the moved position is the item the keys move";
         EXPECT_TRUE(s.drew(c.decibel ? "LINEAR" : "dB"));
     }
 }

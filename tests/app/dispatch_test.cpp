@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "dispatch_fixture.h"
+#include "display/crosshair.h"
 #include "display/trace_render.h"
 #include "files/settings_files.h"
 #include "platform/graph.h"
@@ -88,26 +89,26 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
     const KeyEffect none = reaches({});
     const std::array<Column, 5> table = {{
         {1, {{kFreeze, none, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
-              reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
+              popup("ZOOM"), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
               kComment, reaches({"readDisk C:\\D\\F1"}), reaches({"writeDisk C:\\D\\F1"}), none,
               popup("DEFAULT SETTINGS")}}},
         {2, {{none, kAutoDisk, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
-              reaches({"chooseZoom"}), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
+              popup("ZOOM"), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
               kComment, reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
               popup("DEFAULT SETTINGS")}}},
         {3, {{kFreeze, reachesWithLabels({}), reaches({"chooseChannelMode 0"}),
-              popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), reaches({"chooseFrequency"}),
-              popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, reaches({"distortion"}),
+              popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), reaches({"chooseFrequency"}),
+              popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, popup("Select fundamental frequency"),
               popup("FFT-HOLD POINT"), popup("PRINT TO"), kComment,
               reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, popup("DEFAULT SETTINGS")}}},
         {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
-              reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, reaches({"acquireTo"}),
-              reaches({"chooseAcquireTime"}), reaches({"chooseAcquireHysteresis"}), none, none,
+              reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, popup("ACQUIRE TO"),
+              popup(" ACQUIRE TIME "), popup(" HYSTERESIS IN % "), none, none,
               popup("DEFAULT SETTINGS")}}},
         {5, {{kFreeze, reaches({}), reaches({"chooseChannelMode 0"}),
-              popup("SETTINGS CH1"), popup("SETTINGS CH2"), reaches({"chooseZoom"}), popup("SAMPLETIME"),
+              popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), popup("SAMPLETIME"),
               popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), reaches({"goToSample"}), reaches({"chooseFrequency"}),
               reaches({"chooseTransMode"}), popup("PRINT TO"), kComment,
               reaches({"readDisk C:\\D\\F5"}), none, none, popup("DEFAULT SETTINGS")}}},
@@ -183,7 +184,8 @@ TEST_F(DispatchTest, SimplePanelKeysReachTheirCommandsAndToggleTheirStates)
         r.frozen = 1;
         // SELECT SETTINGS opens the list of settings files, which Esc leaves.
         thenType(27, 0x01);
-        EXPECT_EQ(pressEnterOn(1), Calls{"settingsBrowser *.set"});
+        EXPECT_EQ(pressEnterOn(1), Calls{});
+        EXPECT_TRUE(drew("STANDARD SETTINGS"));
         EXPECT_TRUE(following.empty());
         EXPECT_EQ(pressEnterOn(5), Calls{"writeDisk C:\\D\\S"});
         // PRINT MEASUREMENT asks for the printer; Esc leaves it.
@@ -378,8 +380,11 @@ TEST_F(DispatchTest, KeypadDigitsMoveTheCrosshairUntilInsOrZeroHandsThemToThePos
     pressExtended(0x52); // Ins
     EXPECT_FALSE(kv::app.keypadToggle);
     placeCrosshair(r);
-    for (char c : {'2', '3', '4', '6', '7', '8', '9'})
-        EXPECT_EQ(pressChar(c), Calls{std::string("positionKey ") + c}) << c;
+    // The position keys move the selected item (channel 1's trace) instead.
+    const int16_t position = r.tracePosition[1];
+    EXPECT_EQ(pressChar('2'), Calls{});
+    EXPECT_EQ(r.tracePosition[1], position + kv::crosshair.verticalStep) << "2 moves the selected trace down";
+    for (char c : {'3', '4', '6', '7', '8', '9'}) EXPECT_EQ(pressChar(c), Calls{}) << c;
     EXPECT_EQ(pressChar('1'), Calls{}) << "1 has no position job";
     EXPECT_EQ(pressChar('S'), Calls{}) << "S moves LIVE's crosshair only in the keypad mode";
     EXPECT_EQ(crosshairOf(r), (std::array<int, 4>{250, 100, 100, 128})) << "the crosshair stayed";
@@ -468,9 +473,17 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
     }
     EXPECT_EQ(r.autoRange[1], 0);
     EXPECT_EQ(r.autoRange[2], 0);
-    for (uint8_t k : {0x47, 0x49, 0x4F, 0x51}) EXPECT_EQ(pressExtended(k), Calls{"pagingKey " + std::to_string(k)});
-    EXPECT_EQ(pressChar('+'), Calls{"stepSizeKey +"});
-    EXPECT_EQ(pressChar('-'), Calls{"stepSizeKey -"});
+    // End, Home, PgUp and PgDn move the magnified window over the page; "-" and "+" change the step.
+    r.magnification = 5;
+    const std::pair<uint8_t, int16_t> views[] = {{0x4F, 400}, {0x47, 0}, {0x49, 50}, {0x51, 0}};
+    for (auto [k, start] : views) {
+        EXPECT_EQ(pressExtended(k), Calls{}) << int(k);
+        EXPECT_EQ(r.magnifiedStart, start) << int(k);
+    }
+    EXPECT_EQ(pressChar('-'), Calls{});
+    EXPECT_EQ(kv::crosshair.horizontalStep, 25);
+    EXPECT_EQ(pressChar('+'), Calls{});
+    EXPECT_EQ(kv::crosshair.horizontalStep, 50);
     kv::keyPanel.selectedItem = 6;
     pressExtended(0x4D); // Right
     EXPECT_EQ(kv::keyPanel.selectedItem, 7) << "Right runs on into the next row";
@@ -485,7 +498,8 @@ TEST_F(DispatchTest, FunctionAndCursorKeysOfTheAdvancedLayout)
     EXPECT_TRUE(drew("Use: cursor key's, F2=zoom +, F3=zoom -, F10=zoom all")) << "F9 opened the document viewer";
     for (uint8_t f : {kF10, uint8_t(0x85), uint8_t(0x86), uint8_t(0x5D)}) EXPECT_EQ(pressExtended(f), Calls{}) << int(f);
     thenType(27, 0x01);
-    EXPECT_EQ(pressChar(27), Calls{"settingsBrowser *.set"}) << "Esc in the simple layout";
+    EXPECT_EQ(pressChar(27), Calls{});
+    EXPECT_TRUE(drew("STANDARD SETTINGS")) << "Esc in the simple layout opens the list of settings files";
     EXPECT_TRUE(following.empty());
 }
 
@@ -525,7 +539,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         bool freezes;        // the key toggles LIVE's freeze
     } cases[] = {
         {2, maxY - 61, nullptr, 0, false}, {2, maxY - 60, nullptr, 1, true}, {2, maxY, nullptr, 13, false},
-        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, "settingsBrowser *.set", 1, false},
+        {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, nullptr, 1, false},
     };
     for (const Case& c : cases) {
         const uint8_t frozen = show(1, c.layout).frozen;
@@ -539,8 +553,9 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         if (c.layout == 1 && c.key == 1) thenType(27, 0x01); // out of the settings list again
         if (c.key == 13) thenType(27, 0x01);                  // out of PRINT's popup again
         kv::dispatchKey();
-        const Calls expected = c.command ? Calls{"mouseClick", c.command} : Calls{"mouseClick"};
+        const Calls expected = c.command ? Calls{c.command} : Calls{};
         EXPECT_EQ(calls, expected) << "layout " << c.layout << " y " << c.y;
+        EXPECT_EQ(drew("STANDARD SETTINGS"), c.layout == 1 && c.key == 1) << "the list of settings files";
         EXPECT_EQ(record(1).frozen, c.freezes ? frozen ^ 1 : frozen) << "layout " << c.layout << " y " << c.y;
         if (c.key != 0) {
             EXPECT_EQ(kv::keyPanel.selectedItem, c.key);

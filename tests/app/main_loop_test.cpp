@@ -6,6 +6,7 @@
 
 #include "app/device_defaults.h"
 #include "app/main_loop.h"
+#include "display/crosshair.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "model/not_built.h"
@@ -166,12 +167,14 @@ TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
     live.frozen = 0;
     // A key typed during the acquisition: no redraw, so the key is served first, by the next pass.
     extra = [this](std::string_view name) {
-        if (name == "arm") pc.machine.keyboard.push({'+', 0x4E});
+        if (name == "arm") pc.machine.keyboard.push({'-', 0x4A});
     };
     EXPECT_EQ(pass(), (Calls{"arm"}));
+    EXPECT_EQ(kv::crosshair.horizontalStep, 50) << "the key waits";
     extra = nullptr;
-    EXPECT_EQ(pass(), (Calls{"stepSizeKey +"}));
-    EXPECT_EQ(kv::inputState.key, '+');
+    EXPECT_EQ(pass(), (Calls{}));
+    EXPECT_EQ(kv::inputState.key, '-');
+    EXPECT_EQ(kv::crosshair.horizontalStep, 25) << "the step key was served";
     // A key that arrives after the poll found none: the running device does not start its step.
     for (int16_t d : {1, 3, 4}) {
         device(d).frozen = 0;
@@ -179,9 +182,12 @@ TEST_F(MainLoopTest, AKeyWaitingStopsTheRunningDevicesStepOrItsRedraw)
         pc.host.onPump = [&] {
             if (++pumps == 2) pc.machine.keyboard.push({'-', 0x4A});
         };
+        kv::resetCrosshairSteps();
         EXPECT_EQ(pass(), (Calls{})) << d;
+        EXPECT_EQ(kv::crosshair.horizontalStep, 50) << d;
         pc.host.onPump = nullptr;
-        EXPECT_EQ(pass(), (Calls{"stepSizeKey -"})) << d;
+        EXPECT_EQ(pass(), (Calls{})) << d;
+        EXPECT_EQ(kv::crosshair.horizontalStep, 25) << "the step key was served " << d;
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
         {1, 2, 6, 11, "VOLTS/DIV", rangeOf<1>, {}, true},
         {1, 2, 6, 11, "VOLTS/DIV", nullptr, {}, true},
         {2, 2, 1, 11, "TIME/DIV", nullptr, {}, false},
-        {5, 1, 1, 12, nullptr, nullptr, {"settingsBrowser *.set"}, false},
+        {5, 1, 1, 12, "STANDARD SETTINGS", nullptr, {}, false},
         {5, 2, 1, 13, nullptr, nullptr, {"chooseChannelMode 0"}, false},
         {4, 2, 1, 16, "MEASURING", nullptr, {"refreshMeter", "drawMeterHeadings"}, false},
         {4, 2, 1, 21, "DISPLAY", nullptr, {"refreshMeter", "drawMeterHeadings"}, false},
@@ -155,8 +155,6 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
             thenType(13, 0x1C);
         } else if (c.popup) {
             thenType(27, 0x01);
-        } else if (c.area == 12 && c.layout == 1) {
-            thenType(27, 0x01); // the list of settings files, left again
         }
         kv::runMouseArea(c.area);
         EXPECT_TRUE(following.empty()) << "the menu took the keys typed";

@@ -2,6 +2,7 @@
 // limits, cancelling, and what they ask to be redrawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -213,9 +214,13 @@ TEST(ChooseTimeBase, OtherDevicesReachTheirOwnEntries)
     CommandScreen s;
     s.device(3);
     kv::chooseTimeBase();
-    s.device(4);
-    kv::chooseTimeBase();
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"chooseFrequency", "chooseAcquireTime"}));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"chooseFrequency"}));
+    // VOLT's is the ACQUIRE TIME entry.
+    kv::DeviceRecord& volt = s.device(4);
+    s.drive(entry("2.5"), [] { kv::chooseTimeBase(); });
+    EXPECT_TRUE(std::any_of(s.texts.begin(), s.texts.end(),
+                            [](const std::string& t) { return t.find(" ACQUIRE TIME ") != std::string::npos; }));
+    EXPECT_DOUBLE_EQ(volt.sampleTime, 2.5);
 }
 
 TEST(ChooseTimeBase, SampleTimeLimitsOfTheRecorder)

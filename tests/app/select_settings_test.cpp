@@ -1,4 +1,4 @@
-// SELECT SETTINGS: the typed settings file replaces the records; QUIT.SET ends the program.
+// SELECT SETTINGS: the settings file taken from the list replaces the records; QUIT.SET ends the program.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +22,7 @@ TEST(SettingsFile, SelectSettingsLoadsTheTypedFileAndQuitSetEndsTheProgram)
     for (size_t i = 0; i < 5; ++i) r[i] = &kv::recordOf(kKinds[i]);
     const auto image = kv::settingsFileImage(r, 2);
     s.writeHostFile("QUIT.SET", std::string(image.begin(), image.end()));
-    s.play(entry("quit"));
+    s.play({enter});
     EXPECT_FALSE(s.run([] { kv::selectSettings(); }));
     EXPECT_EQ(s.ended, 1) << "QUIT.SET ends the program with exit code 1";
 }
@@ -31,7 +31,7 @@ TEST(SettingsFile, SelectSettingsIsAReadAndCreatesNoDirectory)
 {
     FilesScreen s;
     bool selected = true;
-    s.drive(entry("C:\\NEW\\S1") + esc, [&] { selected = kv::selectSettings(); });
+    s.drive(ext(0x41) + entry("C:\\NEW\\*.SET") + esc + esc, [&] { selected = kv::selectSettings(); }); // F7: the mask
     EXPECT_FALSE(selected);
     EXPECT_FALSE(s.drew("Create directory (C:\\NEW) ? (Y/N)"));
     EXPECT_TRUE(s.drew("There is no directory C:\\NEW"));

@@ -82,14 +82,15 @@ TEST(SettingsFiles, SavedFromTheSimpleLayoutAndLoadedBack)
     std::ofstream(home + "/C/KV520/SIMPLE.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
 
     // Key 2 stops LIVE (its label asks to start again); key 8 opens MISCELLANEOUS, whose second item saves
-    // the settings under the name typed. Key 2 starts LIVE again, and Esc (SELECT SETTINGS) loads the file,
-    // which stops it once more.
+    // the settings under the name typed. Key 2 starts LIVE again, and Esc (SELECT SETTINGS) opens the list
+    // of settings files, where MYSET comes first (neither file has a description); Enter loads it, which
+    // stops LIVE once more.
     const std::string script =
         "wait 1 s\nkey Right\nkey Enter\nwait 200 ms\n"
         "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Enter\nwait 100 ms\n"
         "key Down\nkey Enter\nwait 100 ms\ntype MYSET\nscreenshot $DIR/entry.png\nkey Enter\nwait 100 ms\nkey Esc\n"
         "wait 200 ms\nkey Left\nkey Left\nkey Left\nkey Left\nkey Left\nkey Left\nkey Enter\nwait 200 ms\n"
-        "key Esc\nwait 100 ms\ntype MYSET\nscreenshot $DIR/select.png\nkey Enter\nwait 500 ms\nscreenshot $DIR/loaded.png\nquit\n";
+        "key Esc\nwait 100 ms\nscreenshot $DIR/select.png\nkey Enter\nwait 500 ms\nscreenshot $DIR/loaded.png\nquit\n";
     auto run = runProgram(script, {"--instrument", "none", "--text-log", "$DIR/text.log", "--drive", "C=" + home + "/C", "--",
                                    "SIMPLE.SET"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -102,8 +103,8 @@ TEST(SettingsFiles, SavedFromTheSimpleLayoutAndLoadedBack)
     ASSERT_FALSE(restarted.empty()) << "key 2 started LIVE again: " << log;
     EXPECT_NE(restarted.find("START MEASUREMENT\n"), std::string::npos) << "the loaded file stopped it again: " << log;
     EXPECT_EQ(restarted.find("SETTINGS NOT RESTORED"), std::string::npos);
-    // The name typed in the entry of MISCELLANEOUS' save and of SELECT SETTINGS, and LIVE stopped by the
-    // file loaded, with START MEASUREMENT marked on the panel.
+    // The name typed in the entry of MISCELLANEOUS' save, the list of SELECT SETTINGS with MYSET.SET
+    // marked, and LIVE stopped by the file loaded, with START MEASUREMENT marked on the panel.
     for (const char* shot : {"entry", "select", "loaded"}) {
         const auto frame = host::readPng(run.dir + "/" + shot + ".png");
         ASSERT_TRUE(frame) << shot;

@@ -16,6 +16,8 @@ namespace {
 
 using namespace kvtest;
 
+constexpr uint8_t kF7 = 0x41; // the mask entry of the file list
+
 TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
 {
     FilesScreen s;
@@ -27,10 +29,11 @@ TEST(SettingsFile, RestoreAsksThenFillsTheWorkingCopiesAndFollowsTheDirectory)
     kv::copyRecordsToWorkingCopies();
     const std::vector<uint8_t> live = imageOf(kv::recordOf(kv::DeviceKind::Live));
     bool read = true;
-    s.drive(entry("C:\\DATA\\S1") + esc, [&] { read = kv::restoreSettings(); });
+    // The list of C:\ holds the directory DATA only: Enter goes into it, Enter takes S1.SET.
+    s.drive({enter, enter, esc}, [&] { read = kv::restoreSettings(); });
     EXPECT_FALSE(read) << "no to the question";
     EXPECT_TRUE(s.drew(" Reading data from file: C:\\DATA\\S1.SET ? (Y/N)"));
-    s.drive(entry("C:\\DATA\\S1") + enter, [&] { read = kv::restoreSettings(); });
+    s.drive({enter, enter, enter}, [&] { read = kv::restoreSettings(); });
     EXPECT_TRUE(read);
     EXPECT_EQ(kv::preferences.settingsDirectory, "C:\\DATA\\");
     EXPECT_EQ(kv::shared.currentDevice, 5);
@@ -45,7 +48,7 @@ TEST(SettingsFile, RestoreIsAReadAndCreatesNoDirectory)
     FilesScreen s;
     kv::preferences.settingsDirectory = "C:\\";
     bool read = true;
-    s.drive(entry("C:\\NEW\\SUB\\S1") + esc, [&] { read = kv::restoreSettings(); });
+    s.drive(ext(kF7) + entry("C:\\NEW\\SUB\\*.SET") + esc + esc, [&] { read = kv::restoreSettings(); });
     EXPECT_FALSE(read);
     EXPECT_FALSE(s.drew("Create directory (C:\\NEW) ? (Y/N)"));
     EXPECT_TRUE(s.drew("There is no directory C:\\NEW"));
