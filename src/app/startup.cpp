@@ -17,6 +17,7 @@
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
+#include "modes/transient.h"
 #include "screen/graphics_setup.h"
 #include "instrument/detection.h"
 #include "platform/dos.h"
@@ -44,6 +45,9 @@ void exitProcedure()
     pc::portOut(kSpeakerPort, speaker);
 
     pc::setExitProc(startup.savedExitProc);
+
+    // A recording that the end cut short leaves the interval timer at its recording rate.
+    restoreTimerRate();
 
     if (!startup.startDirectory.empty()) {
         pc::dos().selectDrive(startup.startDirectory[0]);

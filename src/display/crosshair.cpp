@@ -231,13 +231,18 @@ std::string frequencyReadout(const DeviceRecord& r)
     return spectrumText(f, prefix, "Hz");
 }
 
-std::string sampleReadout(const DeviceRecord& r)
+// "no." and a sample number right-aligned in 6 places (its first 6 characters when longer).
+std::string sampleNumberText(int64_t n)
 {
-    // Both are sample numbers well inside a double's whole numbers, unless a file put a wild reference in.
-    const int64_t n = roundHalfAwayWide(double(sampleNumber(r)) - std::round(double(r.readoutOffsets[1])));
     std::string digits = std::to_string(n);
     if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
     return "no." + digits.substr(0, 6);
+}
+
+std::string sampleReadout(const DeviceRecord& r)
+{
+    // Both are sample numbers well inside a double's whole numbers, unless a file put a wild reference in.
+    return sampleNumberText(roundHalfAwayWide(double(sampleNumber(r)) - std::round(double(r.readoutOffsets[1]))));
 }
 
 std::string padded(int v, int width)
@@ -473,6 +478,17 @@ void showSampleValue(int channel, int count)
     const Readout out = formatReadout(v);
     writeReadout(pc::leftText, k == 1 ? kChannel1X : kChannel2X, screenLayout.upperLabelRow,
                  out.text + out.prefix + r.unitText[k].text());
+}
+
+void showSampleNumber(int64_t number)
+{
+    writeReadout(pc::leftText, kHorizontalX, screenLayout.lowerLabelRow, sampleNumberText(number));
+}
+
+void blankSampleValues()
+{
+    writeReadout(pc::leftText, kChannel1X, screenLayout.upperLabelRow, "");
+    writeReadout(pc::leftText, kChannel2X, screenLayout.upperLabelRow, "");
 }
 
 namespace {

@@ -51,6 +51,11 @@ void setReference(DeviceKind device, DeviceRecord& record);
 // The transient recorder's readout of channel k's latest count (0 … 4095, 2048 = zero) at the channel's
 // readout place, inverted.
 void showSampleValue(int channel, int count);
+// The recorder's readout of the number of the sample just taken ("no." and six places) at the time place,
+// inverted.
+void showSampleNumber(int64_t number);
+// Blanks the recorder's two channel readouts.
+void blankSampleValues();
 
 // A date and time (year, month, day; hour, minute, second, hundredths) advanced by a number of hundredths
 // of a second, across days, months, years and leap years. The day of the week is left as it is.

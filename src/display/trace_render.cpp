@@ -420,9 +420,9 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
                 int16_t m = copied[size_t(lo)];
                 for (int b = lo; b <= hi; ++b) m = std::max(m, copied[size_t(b)]);
                 live[size_t(i)] = m;
-                const int rlo = std::clamp(lo, 1, 500) - 1, rhi = std::clamp(hi, 1, 500) - 1;
-                int16_t r = copiedReference[size_t(rlo)];
-                for (int b = rlo; b <= rhi; ++b) r = std::max(r, copiedReference[size_t(b)]);
+                // The reference holds its bins at the same indices as the live spectrum.
+                int16_t r = copiedReference[size_t(lo)];
+                for (int b = lo; b <= hi; ++b) r = std::max(r, copiedReference[size_t(b)]);
                 reference[size_t(i)] = r;
             }
         }
@@ -444,13 +444,14 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
     }
 }
 
-// One text line's value of a channel: the third (channel 1) or fourth (channel 2) comma-separated field.
-int16_t asciiValue(const std::string& line, int channel, double fullScale)
+} // namespace
+
+int16_t asciiValue(std::string_view line, int channel, double fullScale)
 {
     size_t from = 0;
     for (int skip = 0; skip < 1 + channel; ++skip) {
         from = line.find(',', from);
-        if (from == std::string::npos) return kZeroCode;
+        if (from == std::string_view::npos) return kZeroCode;
         ++from;
     }
     const char* begin = line.data() + from;
@@ -461,6 +462,8 @@ int16_t asciiValue(const std::string& line, int channel, double fullScale)
     if (parsed.ec != std::errc() || fullScale == 0 || !std::isfinite(v)) return kZeroCode;
     return int16_t(std::clamp<double>(std::round(v * 2048 / fullScale + 2048), -32768, 32767));
 }
+
+namespace {
 
 // A page of the recorder's data file: records first … first + 502 of the file named by the record, in
 // the data file type in force. Anything missing reads as the zero level.

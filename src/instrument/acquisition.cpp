@@ -21,6 +21,7 @@ void resetMeasurementGlobals()
     acquisition = AcquisitionState{};
     // A VOLT record not measured yet reads as 0 V, not as the bottom of the range.
     for (int c = 1; c <= 2; ++c) acquisition.voltRecord[c].fill(kSampleCentre);
+    for (int c = 1; c <= 2; ++c) acquisition.transCount[c] = kSampleCentre;
 }
 
 namespace {
@@ -151,6 +152,7 @@ void copyByMode(DeviceRecord& r, const AcquisitionSettings& s, ScratchRecord& sc
     case 3:
     case 4:
     case 6:
+    case 7: // ALTERNATE (no popup offers it; a settings file can) shows both channels of the one record
         for (int c = 1; c <= 2; ++c) {
             r.overRange[c] = s.overRange[c];
             r.underRange[c] = s.underRange[c];
@@ -528,10 +530,19 @@ void acquireVoltFrequency(int a, int pollKind)
     acquisition.voltDutyCycle[a] = counted < 2 ? 0.0 : 100.0 * highSum / counted;
 }
 
+namespace {
+// The recorder reads a few samples many times a second: its scratch is made once.
+ScratchRecord& transScratch()
+{
+    if (!acquisition.transScratch) acquisition.transScratch = newScratch();
+    return *acquisition.transScratch;
+}
+} // namespace
+
 void transDcLevel()
 {
     DeviceRecord& r = recordOf(DeviceKind::Trans);
-    auto scratch = newScratch();
+    ScratchRecord* scratch = &transScratch();
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     voltStyleSettings(s, 2);
@@ -598,6 +609,26 @@ void transPeriodMeasure()
         acquisition.transRms[c] = std::sqrt(squares / (n - 1)) * 2048;
         acquisition.transMax[c] = mx * 2048;
         acquisition.transMin[c] = mn * 2048;
+    }
+}
+
+void transMeasure(int16_t mode)
+{
+    const auto fromCentre = [](double v) { return int16_t(std::clamp(2048 + roundHalfAway(v), 0, 4095)); };
+    if (mode < 2 || mode > 5) {
+        transDcLevel();
+        for (int c = 1; c <= 2; ++c)
+            acquisition.transCount[c] = int16_t(std::clamp<int>(acquisition.transDcValue[c], 0, 4095));
+        return;
+    }
+    transPeriodMeasure();
+    for (int c = 1; c <= 2; ++c) {
+        switch (mode) {
+        case 2: acquisition.transCount[c] = fromCentre(acquisition.transRms[c]); break;
+        case 3: acquisition.transCount[c] = fromCentre(acquisition.transMean[c]); break;
+        case 4: acquisition.transCount[c] = fromCentre(acquisition.transMax[c]); break;
+        default: acquisition.transCount[c] = fromCentre(acquisition.transMin[c]); break;
+        }
     }
 }
 

@@ -54,6 +54,8 @@ struct AcquisitionState {
     OneBased<double, 2> transRms;             // TRANS RMS over whole periods, in counts
     OneBased<double, 2> transMax;             // TRANS largest sample of the period read, from the centre
     OneBased<double, 2> transMin;             // TRANS smallest sample of the period read, from the centre
+    OneBased<int16_t, 2> transCount;          // TRANS: the latest sample of each channel in counts (2048 = zero)
+    std::unique_ptr<ScratchRecord> transScratch; // the TRANS readings' scratch, kept from one sample to the next
 };
 extern AcquisitionState acquisition;
 
@@ -91,6 +93,10 @@ void acquireVoltFrequency(int a, int pollKind);
 void transDcLevel();
 // Called by the transient recorder: mean and RMS over whole periods of both channels.
 void transPeriodMeasure();
+// Called by the transient recorder: one sample of both channels in a measure mode (1 MOMENTAL, 2 TRUE
+// RMS, 3 MEAN VALUE, 4 MAX VALUE, 5 MIN VALUE) into transCount, each within 0 … 4095. A reading that did
+// not finish leaves the counts of the previous one.
+void transMeasure(int16_t mode);
 // Reads the channels the channel mode needs from the stopped instrument into scratch, each checked
 // against its range; sets s.overRange and s.underRange.
 void readRecord(AcquisitionSettings& s, ScratchRecord& scratch);

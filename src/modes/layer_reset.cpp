@@ -4,6 +4,7 @@
 #include "modes/distortion.h"
 #include "modes/positions.h"
 #include "modes/spectrum.h"
+#include "modes/transient.h"
 #include "modes/volt_logging.h"
 
 namespace kv {
@@ -15,6 +16,7 @@ void resetModesLayer()
     resetVoltLogging();
     resetPositions();
     positionHooks = PositionHooks{};
+    resetTransient();
 }
 
 } // namespace kv

@@ -146,6 +146,9 @@ void runSpectrum(int source)
         if (r.frozen) stop = true;
     }
     closeWindow(box);
+    // The box lies over the foot of the graticule; closing it put back what was there when it opened, so
+    // the spectrum's lowest rows are drawn again.
+    refreshDeviceDisplay();
 }
 
 void fftOptions()

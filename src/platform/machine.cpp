@@ -62,7 +62,7 @@ bool installed() { return gMachine != nullptr; }
 void service()
 {
     Machine& m = machine();
-    if (m.interruptsOff == 0) m.timer.fireDueTicks(m.vectors);
+    if (m.interruptsOff == 0 && m.timer.tickDue(m.clock.nowUs())) m.timer.fireDueTicks(m.vectors);
     if (m.closeRequested && !m.ending) halt(0);
 }
 

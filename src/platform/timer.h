@@ -25,6 +25,8 @@ public:
     // Calls the 1Ch handler once for every tick that has fallen due. Called by the machine at every
     // service call while interrupts are enabled.
     void fireDueTicks(const std::array<InterruptHandler, 256>& vectors);
+    // A tick has fallen due at nowUs of the machine's clock (the check service calls make first).
+    bool tickDue(uint64_t nowUs) const { return nowUs * 1000 >= nextTickNs_; }
     // Microseconds until the next tick falls due (0 when one is due already).
     uint64_t usToNextTick() const;
     uint32_t channel0Divisor() const { return divisor_[0]; }

@@ -2,6 +2,8 @@
 // applied on entry, the title and file lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "dispatch_fixture.h"
 #include "screen/mouse_areas.h"
 #include "screen/screen_layout.h"
@@ -9,7 +11,6 @@
 #include "platform/mouse.h"
 #include "screen/mouse_cursor.h"
 #include "app/app_state.h"
-#include "support/model/not_built_log.h"
 
 namespace {
 
@@ -161,19 +162,25 @@ TEST_F(DeviceSwitchTest, TransEntryReadsItsFileKeepsTheLayoutAndLimitsTheRecord)
         int16_t recordLength, expectedLength;
         int32_t viewPosition, expectedView;
         int16_t magnifiedStart, expectedStart;
-        const char* read; // the file read, or nullptr
+        bool referenceRead; // the simple layout's reference file is in the TRANS buffers
     } cases[] = {
-        {1, 1, 8000, 7250, 0, 0, 0, 0, "readDataFile C:\\REF"},
-        {1, 0, 7250, 7250, 0, 0, 0, 0, nullptr},
-        {2, 0, 31000, 30000, 0, 0, 0, 0, "readDataFile C:\\DAT"},
-        {2, 1, 1000, 1000, 20, 6, 450, 431, "readDataFile C:\\DAT"}, // last page starts at 1000 / 125 − 2
-        {2, 0, 1000, 1000, 6, 6, 450, 450, "readDataFile C:\\DAT"},  // on the last page: start kept
-        {2, 0, 1000, 1000, -3, 0, 0, 0, "readDataFile C:\\DAT"},
-        {2, 0, 200, 200, 5, 0, 10, 10, "readDataFile C:\\DAT"},      // shorter than two pages: first page
+        {1, 1, 8000, 7250, 0, 0, 0, 0, true},
+        {1, 0, 7250, 7250, 0, 0, 0, 0, false},
+        {2, 0, 31000, 30000, 0, 0, 0, 0, false},
+        {2, 1, 1000, 1000, 20, 6, 450, 431, false}, // last page starts at 1000 / 125 − 2
+        {2, 0, 1000, 1000, 6, 6, 450, 450, false},  // on the last page: start kept
+        {2, 0, 1000, 1000, -3, 0, 0, 0, false},
+        {2, 0, 200, 200, 5, 0, 10, 10, false},      // shorter than two pages: first page
     };
+    // The reference: five records of 1000 and 3000 (the advanced layout shows its file from the disk).
+    std::string reference;
+    for (int i = 0; i < 5; ++i) reference += std::string("\xE8\x03\xB8\x0B", 4);
+    std::ofstream(pc.driveC / "REF.DAT", std::ios::binary) << reference;
+    std::ofstream(pc.driveC / "DAT.DAT", std::ios::binary) << reference;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(c.recordLength));
         show(1);
+        for (int channel = 1; channel <= 2; ++channel) kv::transSamples(channel).samples.fill(2048);
         kv::DeviceRecord& r = record(5);
         r.menuLayout = c.layout;
         r.referenceShown = c.referenceShown;
@@ -182,23 +189,17 @@ TEST_F(DeviceSwitchTest, TransEntryReadsItsFileKeepsTheLayoutAndLimitsTheRecord)
         r.recordLength = c.recordLength;
         r.viewPosition = c.viewPosition;
         r.magnifiedStart = c.magnifiedStart;
-        // A data file that brings a layout of its own must not change the user's.
-        kvtest::observeNotBuilt([this, &r](std::string_view name) {
-            calls.emplace_back(name);
-            if (name.starts_with("readDataFile")) r.menuLayout = 3;
-        });
         kv::shared.currentDevice = 5;
         kv::switchDevice(false, false);
         EXPECT_EQ(r.menuLayout, c.layout);
-        EXPECT_EQ(r.recordLength, c.expectedLength);
+        EXPECT_EQ(r.recordLength, c.expectedLength) << "companion settings are never read";
         EXPECT_EQ(r.viewPosition, c.expectedView);
         EXPECT_EQ(r.magnifiedStart, c.expectedStart);
-        const Calls reads = c.read ? Calls{c.read} : Calls{};
-        Calls seen;
-        for (const std::string& call : calls)
-            if (call.starts_with("readDataFile")) seen.push_back(call);
-        EXPECT_EQ(seen, reads) << "companion settings are never read";
-        kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
+        // The recording ends at sample 0; the same samples from 0 on are the reference.
+        EXPECT_EQ(kv::transSamples(1)[0], c.referenceRead ? 1000 : 2048);
+        EXPECT_EQ(kv::transSamples(2)[-4], c.referenceRead ? 3000 : 2048);
+        EXPECT_EQ(kv::transSamples(2)[4], c.referenceRead ? 3000 : 2048);
+        EXPECT_EQ(kv::transSamples(1)[-5], 2048);
     }
 }
 

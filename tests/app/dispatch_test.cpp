@@ -77,6 +77,9 @@ const KeyEffect kAutoDisk{KeyEffect::AutoDisk, {}, "", false};
 const KeyEffect kLogAxis{KeyEffect::LogAxis, {}, "", false};
 // COMMENT: its window, left with Esc, and the note that the measurement has no file to keep the comment.
 const KeyEffect kComment{KeyEffect::Comment, {}, "COMMENT TEXT, PLACED UNDER PRINT OUT", false};
+// READ DISK opens the file browser on the device's data files, WRITE DISK the name entry.
+const KeyEffect kReadDisk = popup("F7:Mask");
+const KeyEffect kWriteDisk = popup("Syntax: drive:\\path\\filename (no .ext !)");
 
 TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
 {
@@ -88,30 +91,30 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
     };
     const KeyEffect none = reaches({});
     const std::array<Column, 5> table = {{
-        {1, {{kFreeze, none, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
+        {1, {{kFreeze, none, popup("MEASURE MODE"), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
               popup("ZOOM"), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
-              kComment, reaches({"readDisk C:\\D\\F1"}), reaches({"writeDisk C:\\D\\F1"}), none,
+              kComment, kReadDisk, kWriteDisk, none,
               popup("DEFAULT SETTINGS")}}},
-        {2, {{none, kAutoDisk, reaches({"chooseChannelMode 0"}), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
+        {2, {{none, kAutoDisk, popup("MEASURE MODE"), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
               popup("ZOOM"), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
               popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
-              kComment, reaches({"readDisk C:\\D\\F2"}), reaches({"writeDisk C:\\D\\F2"}), none,
+              kComment, kReadDisk, kWriteDisk, none,
               popup("DEFAULT SETTINGS")}}},
-        {3, {{kFreeze, reachesWithLabels({}), reaches({"chooseChannelMode 0"}),
-              popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), reaches({"chooseFrequency"}),
+        {3, {{kFreeze, reachesWithLabels({}), popup("MEASURE MODE"),
+              popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), popup("FREQUENCY"),
               popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, popup("Select fundamental frequency"),
               popup("FFT-HOLD POINT"), popup("PRINT TO"), kComment,
-              reaches({"readDisk C:\\D\\F3"}), reaches({"writeDisk C:\\D\\F3"}), none, popup("DEFAULT SETTINGS")}}},
+              kReadDisk, kWriteDisk, none, popup("DEFAULT SETTINGS")}}},
         {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
-              reaches({"chooseFrequency"}), popup("Set sound frequency"), none, none, none, none, popup("ACQUIRE TO"),
+              popup("CENTER FREQ."), popup("Set sound frequency"), none, none, none, none, popup("ACQUIRE TO"),
               popup(" ACQUIRE TIME "), popup(" HYSTERESIS IN % "), none, none,
               popup("DEFAULT SETTINGS")}}},
-        {5, {{kFreeze, reaches({}), reaches({"chooseChannelMode 0"}),
+        {5, {{kFreeze, reaches({}), popup("MEASURE MODE"),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), popup("SAMPLETIME"),
-              popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), reaches({"goToSample"}), reaches({"chooseFrequency"}),
-              reaches({"chooseTransMode"}), popup("PRINT TO"), kComment,
-              reaches({"readDisk C:\\D\\F5"}), none, none, popup("DEFAULT SETTINGS")}}},
+              popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), popup("GO TO SAMPLE: "), popup("CENTER FREQ."),
+              popup("MEASURE MODE"), popup("PRINT TO"), kComment,
+              kReadDisk, none, none, popup("DEFAULT SETTINGS")}}},
     }};
     for (const Column& column : table) {
         kv::DeviceRecord& r = show(column.device);
@@ -187,7 +190,11 @@ TEST_F(DispatchTest, SimplePanelKeysReachTheirCommandsAndToggleTheirStates)
         EXPECT_EQ(pressEnterOn(1), Calls{});
         EXPECT_TRUE(drew("STANDARD SETTINGS"));
         EXPECT_TRUE(following.empty());
-        EXPECT_EQ(pressEnterOn(5), Calls{"writeDisk C:\\D\\S"});
+        // SAVE MEASUREMENT asks for the name, READ MEASUREMENT opens the browser; Esc leaves both.
+        thenType(27, 0x01);
+        pressEnterOn(5);
+        EXPECT_TRUE(following.empty());
+        EXPECT_TRUE(drew("Syntax: drive:\\path\\filename (no .ext !)"));
         // PRINT MEASUREMENT asks for the printer; Esc leaves it.
         thenType(27, 0x01);
         EXPECT_EQ(pressEnterOn(7), Calls{});
@@ -204,7 +211,9 @@ TEST_F(DispatchTest, SimplePanelKeysReachTheirCommandsAndToggleTheirStates)
         EXPECT_TRUE(drew("REFERENCE = ON   "));
         // READ MEASUREMENT shows the file read as a frozen record, except in TRANS.
         r.frozen = 0;
-        EXPECT_EQ(pressEnterOn(6), Calls{"readDisk C:\\D\\S"});
+        thenType(27, 0x01);
+        pressEnterOn(6);
+        EXPECT_TRUE(following.empty());
         EXPECT_EQ(r.frozen, device == 5 ? 0 : 1);
         EXPECT_TRUE(drew("READ MEASUREMENT ")) << "the fixed labels are written again";
     }

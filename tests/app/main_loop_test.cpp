@@ -99,11 +99,12 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"HOLD start, unknown layout", 2, 0, 3, true, 0, {}},
         {"HOLD start, auto disk", 2, 0, 2, true, 1, {"file-name entry"}},
         // The analysis writes its status box low on the screen (logged here as labels of the keys below
-        // it); Esc during the transform freezes the running device before any spectrum is drawn.
+        // it); Esc during the transform freezes the running device before any spectrum is drawn, and the
+        // traces under the box are drawn again once it is closed.
         {"SPECTRUM running", 3, 0, 2, false, 0,
          {"writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
           "writeKeyLabel 2 CALCULATING SPECTRUM ", "writeKeyLabel 1 FREEZE    ", "writeKeyLabel 2 ONE SHOT  ",
-          "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION"}},
+          "writeKeyLabel 10 F-AXIS LIN", "writeKeyLabel 8 FREQ-MAG. ", "writeKeyLabel 11 DISTORTION", "refreshTraces"}},
         {"SPECTRUM frozen", 3, 1, 2, false, 0, {}},
         {"SPECTRUM frozen, start", 3, 1, 2, true, 0,
          {"writeKeyLabel 8  (Esc: Exit)", "writeKeyLabel 2 MEASURING", "arm", "arm",
@@ -116,16 +117,19 @@ TEST_F(MainLoopTest, EachDeviceTakesItsStep)
         {"VOLT frozen, start", 4, 1, 2, true, 0,
          {"writeKeyLabel 2 MEASURE   ", "arm 1", "arm 2", "refreshMeter", "arm 1", "arm 2",
           "refreshMeter", "arm 1", "arm 2", "refreshMeter", "writeKeyLabel 2 ONE SHOT  "}},
-        {"TRANS simple menu running", 5, 0, 1, false, 0, {"transientStep"}},
+        // The rolling recorder measures until STOP MEASUREMENT (pressed here at its first sample), then shows
+        // the record; the disk recording first asks for the file's name.
+        {"TRANS simple menu running", 5, 0, 1, false, 0, {"arm", "refreshTraces"}},
         {"TRANS simple menu stopped", 5, 1, 1, true, 0, {}},
         {"TRANS advanced menu", 5, 0, 2, false, 0, {}},
-        {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"transientStep"}},
+        {"TRANS advanced menu, start", 5, 0, 2, true, 0, {"file-name entry"}},
     };
     instrument.sample = 0xC0; // a signal that fills range 12 without leaving it: no range moves
     // A running spectrum analysis goes on until Esc: the user presses it while the instrument measures.
     extra = [this](std::string_view name) {
         if (name == "arm" && kv::shared.currentDevice == 3 && !kv::currentRecord().frozen && pc.machine.keyboard.pending() == 0)
             pc.machine.keyboard.push({27, 0x01});
+        if (name == "arm" && kv::shared.currentDevice == 5) kv::currentRecord().frozen = 1;
     };
     // Automatic disk writing asks for a base name first; the user declines.
     auto keyLabels = pc.machine.video->textObserver;

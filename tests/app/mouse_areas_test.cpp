@@ -137,7 +137,7 @@ TEST_F(MouseAreasTest, MenusBehindTheAreasAndWhatIsRedrawnAfterThem)
         {1, 2, 6, 11, "VOLTS/DIV", nullptr, {}, true},
         {2, 2, 1, 11, "TIME/DIV", nullptr, {}, false},
         {5, 1, 1, 12, "STANDARD SETTINGS", nullptr, {}, false},
-        {5, 2, 1, 13, nullptr, nullptr, {"chooseChannelMode 0"}, false},
+        {5, 2, 1, 13, "MEASURE MODE", nullptr, {}, false},
         {4, 2, 1, 16, "MEASURING", nullptr, {"refreshMeter", "drawMeterHeadings"}, false},
         {4, 2, 1, 21, "DISPLAY", nullptr, {"refreshMeter", "drawMeterHeadings"}, false},
         {2, 2, 1, 16, nullptr, nullptr, {}, false},

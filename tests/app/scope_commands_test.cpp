@@ -211,10 +211,11 @@ TEST(ChooseTimeBase, TimeDivPopupOfLiveAndHold)
 
 TEST(ChooseTimeBase, OtherDevicesReachTheirOwnEntries)
 {
+    // SPECTRUM's range is its FREQUENCY popup, left here with Esc.
     CommandScreen s;
     s.device(3);
-    kv::chooseTimeBase();
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"chooseFrequency"}));
+    s.drive({esc}, [] { kv::chooseTimeBase(); });
+    EXPECT_TRUE(s.drew("FREQUENCY"));
     // VOLT's is the ACQUIRE TIME entry.
     kv::DeviceRecord& volt = s.device(4);
     s.drive(entry("2.5"), [] { kv::chooseTimeBase(); });
@@ -425,7 +426,32 @@ struct AutoDisk : CommandScreen {
         hold.shownFileName.assign("SHOWN.DAT");
         kv::app.startRequested = true;
     }
-    std::vector<std::string> written() const { return callsStartingWith("writeDataFile "); }
+    // The data files the run wrote, each beside its settings file, as DOS names without extension in the
+    // order of their numbers (a file left from before holds "x").
+    std::vector<std::string> written() const
+    {
+        std::vector<std::pair<std::string, long>> found;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(driveC)) {
+            if (e.path().extension() != ".DAT") continue;
+            std::ifstream in(e.path());
+            std::string first;
+            std::getline(in, first);
+            if (first == "x") continue;
+            std::filesystem::path base = e.path();
+            base.replace_extension(".GEG");
+            EXPECT_EQ(std::filesystem::file_size(e.path()), 60004u) << e.path();
+            EXPECT_EQ(std::filesystem::file_size(base), 1200u) << base;
+            base.replace_extension();
+            std::string name = "C:\\" + base.lexically_relative(driveC).string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            const size_t digits = name.find_last_not_of("0123456789") + 1;
+            found.push_back({name, std::stol(name.substr(digits))});
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::vector<std::string> names;
+        for (const auto& f : found) names.push_back(f.first);
+        return names;
+    }
     void createFile(const std::string& name) { std::ofstream(driveC / name) << "x"; }
 };
 
@@ -435,10 +461,10 @@ TEST(AutoDiskWriting, NumbersTheFilesFromZeroAndStopsAfter999)
     s.drive(entry("C:\\MEASUREMENT"), [] { kv::runAutoDiskWriting(false); });
     const std::vector<std::string> files = s.written();
     ASSERT_EQ(files.size(), 999u);
-    EXPECT_EQ(files.front(), "writeDataFile C:\\MEASU0");
-    EXPECT_EQ(files[1], "writeDataFile C:\\MEASU1");
-    EXPECT_EQ(files[10], "writeDataFile C:\\MEASU10");
-    EXPECT_EQ(files.back(), "writeDataFile C:\\MEASU998");
+    EXPECT_EQ(files.front(), "C:\\MEASU0");
+    EXPECT_EQ(files[1], "C:\\MEASU1");
+    EXPECT_EQ(files[10], "C:\\MEASU10");
+    EXPECT_EQ(files.back(), "C:\\MEASU998");
     EXPECT_EQ(s.acquisitions, 999);
     kv::DeviceRecord& hold = kv::recordOf(kv::DeviceKind::Hold);
     EXPECT_EQ(hold.dataFileName.text(), "C:\\MEASU");
@@ -458,7 +484,7 @@ TEST(AutoDiskWriting, EscDuringAnAcquisitionEndsWithoutWritingThatRecord)
         std::vector<std::string> files;
     } cases[] = {
         {"the first acquisition", 0, {}},
-        {"the third acquisition", 2, {"writeDataFile RUN0", "writeDataFile RUN1"}},
+        {"the third acquisition", 2, {"C:\\RUN0", "C:\\RUN1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -482,9 +508,9 @@ TEST(AutoDiskWriting, TheBaseNameEntry)
         std::vector<std::string> first; // the first file written, if any
         std::string dataFileName;
     } cases[] = {
-        {"leading blanks go, five characters stay", entry("   LONGNAME"), {"writeDataFile C:\\LONGN0"}, "C:\\LONGN"},
-        {"a short name stays whole", entry("AB"), {"writeDataFile C:\\AB0"}, "C:\\AB"},
-        {"a directory keeps its path", entry("C:\\SUB\\DIR\\ABCDEFG"), {"writeDataFile C:\\SUB\\DIR\\ABCDE0"},
+        {"leading blanks go, five characters stay", entry("   LONGNAME"), {"C:\\LONGN0"}, "C:\\LONGN"},
+        {"a short name stays whole", entry("AB"), {"C:\\AB0"}, "C:\\AB"},
+        {"a directory keeps its path", entry("C:\\SUB\\DIR\\ABCDEFG"), {"C:\\SUB\\DIR\\ABCDE0"},
          "C:\\SUB\\DIR\\ABCDE"},
         {"Esc writes nothing", chars("X") + esc, {}, "C:\\OLD\\DATA_1"},
         {"an empty name writes nothing", chars("x") + std::vector<Key>{{8}} + enter, {}, "C:\\OLD\\DATA_1"},
@@ -525,7 +551,7 @@ TEST(AutoDiskWriting, AsksBeforeOverwritingTheFirstFile)
             s.drive(entry(p.typed) + (yes ? enter : esc), [] { kv::runAutoDiskWriting(false); });
             // A question longer than a box holds loses its end.
             EXPECT_TRUE(s.drew((" Overwrite file " + std::string(p.base) + "0.DAT ? (Y/N)").substr(0, 70)));
-            EXPECT_EQ(s.written(), yes ? std::vector<std::string>{"writeDataFile " + std::string(p.base) + "0"} : std::vector<std::string>{});
+            EXPECT_EQ(s.written(), yes ? std::vector<std::string>{std::string(p.base) + "0"} : std::vector<std::string>{});
         }
 }
 

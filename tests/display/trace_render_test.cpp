@@ -396,6 +396,14 @@ TEST(Sources, LogarithmicFrequencyAxisKeepsThePeakOfEachColumnsBins)
     EXPECT_LE(at100.back(), 373);
     EXPECT_LE(at100.size(), 2u) << "near bin 100 a column spans about one bin";
     EXPECT_EQ(at400, std::vector<int>{482}) << "a bin between two columns' own bins is not lost";
+    // A reference read from a data file keeps its bins where the live spectrum has them.
+    for (int k = 1; k <= 500; ++k) kv::referenceSample(1, k - 502) = 0;
+    kv::referenceSample(1, 100 - 502) = 3000;
+    kv::buildColumns(1);
+    std::vector<int> reference100;
+    for (int c = 1; c <= 500; ++c)
+        if (kv::traceState.columns[kv::kReference1][size_t(c)] == 3000) reference100.push_back(c);
+    EXPECT_EQ(reference100, at100);
     // The first columns all show bin 1 (the low bins spread over many columns).
     kv::decibelSpectrum(1)[1] = 1234;
     kv::buildColumns(1);

@@ -265,6 +265,34 @@ TEST_F(Physics, SpectrumRecordRunsFreeAtTwiceTheUpperFrequency)
     EXPECT_NEAR((maxOf(v) - minOf(v)) / 2, 1024, kStep);
 }
 
+TEST_F(Physics, AlternateSpectrumRecordHoldsBothChannelsAndTheirRangeFlags)
+{
+    // ALTERNATE comes only from a file; its record holds each channel's own signal, and a channel driven
+    // past its range raises its own flag, so automatic ranging moves that range and no other.
+    kv::shared.currentDevice = 3;
+    kv::DeviceRecord& r = kv::recordOf(kv::DeviceKind::Spectrum);
+    r.autoRange[1] = r.autoRange[2] = 0;
+    r.range[1] = r.range[2] = 7; // 2 V
+    r.channelMode = 7;
+    r.timeBase = 10;
+    model->setSource(0, sine(10000, 1.0));
+    model->setSource(1, sine(5000, 3.0)); // beyond 2 V
+    auto a1 = std::make_unique<kv::SampleRecord>(), a2 = std::make_unique<kv::SampleRecord>();
+    a1->samples.fill(2048);
+    a2->samples.fill(2048);
+    ASSERT_TRUE(kv::acquireSpectrumRecord(*a1, *a2));
+    std::vector<double> v1, v2;
+    for (int k = 0; k < 1024; ++k) {
+        v1.push_back((*a1)[k]);
+        v2.push_back((*a2)[k]);
+    }
+    EXPECT_NEAR(periodInSamples(v1), 20, 0.2);
+    EXPECT_NEAR(periodInSamples(v2), 40, 0.4);
+    EXPECT_NEAR((maxOf(v1) - minOf(v1)) / 2, 1024, kStep);
+    EXPECT_EQ(r.overRange[1], 0);
+    EXPECT_EQ(r.overRange[2], 1);
+}
+
 TEST_F(Physics, TransientRecorderDcLevelAndPeriodReadings)
 {
     kv::shared.currentDevice = 5;
