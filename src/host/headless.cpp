@@ -124,6 +124,16 @@ bool HeadlessHost::advance(const ScriptStep& step)
     case Kind::Mark:
         if (actions_.mark) actions_.mark(step.text);
         return true;
+    case Kind::Printer:
+    case Kind::Cable: {
+        const std::string err = step.kind == Kind::Printer ? (actions_.printer ? actions_.printer(step.text, step.waitUs) : "there is no printer")
+                                                     : (actions_.cable ? actions_.cable(step.text) : "there is no shared cable");
+        if (!err.empty()) {
+            fail(step, err);
+            return false;
+        }
+        return true;
+    }
     }
     return true;
 }

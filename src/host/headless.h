@@ -15,6 +15,9 @@ struct HeadlessActions {
     std::function<void(MouseButton, bool down)> mouseButton;
     std::function<std::string(const std::string& path)> screenshot; // returns an error text, empty on success
     std::function<void(const std::string& text)> mark;
+    // The printer's condition for a time (0: until changed), the shared cable's end; an error text or empty.
+    std::function<std::string(const std::string& condition, uint64_t forUs)> printer;
+    std::function<std::string(const std::string& end)> cable;
 };
 
 class HeadlessHost final : public pc::HostLink {

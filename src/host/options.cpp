@@ -44,8 +44,12 @@ std::string usageText()
            "                          blank, corrupt\n"
            "  --sim-slow-cable        simulator: a cable that needs the slow I/O setting\n"
            "  --drive X=DIR           host directory behind DOS drive X (default C=" + defaultDataHome() + "/C)\n"
-           "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH or command:CMD\n"
+           "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH, command:CMD or\n"
+           "                          png:DIR (one PNG per printed page)\n"
            "                          (default LPT1 = file:" + defaultDataHome() + "/lpt1.prn)\n"
+           "  --printer-at WHERE      the printer's port: 3BC (default), 278, 378, shared (the instrument's\n"
+           "                          only port, the cable swapped when the program asks) or none\n"
+           "  --printer-state STATE   the printer at the start: ready, offline, busy or paperout\n"
            "  --trace-ports FILE      write one line per port access: <us> <in|out> <port> <value>\n"
            "  --text-log FILE         append one line per text the graphics library draws\n"
            "  --screenshot-dir DIR    window: where Ctrl+Shift+S saves PNG screenshots (default .)\n"
@@ -137,9 +141,21 @@ ParseResult parseOptions(const std::vector<std::string>& args)
             if (eq == std::string::npos || (dev != "LPT1" && dev != "LPT2" && dev != "LPT3"))
                 return fail("--printer needs LPT1, LPT2 or LPT3 followed by =SINK");
             std::string sink = v.substr(eq + 1);
-            if (sink.rfind("file:", 0) != 0 && sink.rfind("device:", 0) != 0 && sink.rfind("command:", 0) != 0)
-                return fail("printer sink must be file:PATH, device:PATH or command:CMD");
+            if (sink.rfind("file:", 0) != 0 && sink.rfind("device:", 0) != 0 && sink.rfind("command:", 0) != 0 &&
+                sink.rfind("png:", 0) != 0)
+                return fail("printer sink must be file:PATH, device:PATH, command:CMD or png:DIR");
             o.printers[dev] = sink;
+        } else if (a == "--printer-at") {
+            if (!value(v)) return fail("--printer-at needs PORT, shared or none");
+            if (v == "shared") o.printerPlace = PrinterPlace::Shared;
+            else if (v == "none") o.printerPlace = PrinterPlace::None;
+            else if (parseHexPort(v, o.printerBase) && (o.printerBase == 0x3BC || o.printerBase == 0x378 || o.printerBase == 0x278))
+                o.printerPlace = PrinterPlace::Port;
+            else return fail("--printer-at needs 3BC, 378, 278, shared or none");
+        } else if (a == "--printer-state") {
+            if (!value(v) || (v != "ready" && v != "offline" && v != "busy" && v != "paperout"))
+                return fail("--printer-state needs ready, offline, busy or paperout");
+            o.printerState = v;
         } else if (a == "--trace-ports") {
             if (!value(o.tracePortsPath)) return fail("--trace-ports needs a file");
         } else if (a == "--text-log") {
@@ -156,6 +172,10 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         }
     }
     if (!o.scriptPath.empty() && !o.headless) return fail("--script needs --headless");
+    if (o.printerPlace == PrinterPlace::Port && o.instrument != InstrumentKind::None && o.printerBase == o.instrumentBase)
+        return fail("--printer-at: the instrument is on that port (use shared for one port)");
+    if (o.printerPlace == PrinterPlace::Shared && o.instrument != InstrumentKind::Simulator)
+        return fail("--printer-at shared needs the instrument model");
     return r;
 }
 

@@ -10,6 +10,9 @@
 namespace host {
 
 enum class InstrumentKind { Simulator, None, Ppdev };
+// The printer: on a port of its own, sharing the instrument's only port through a cable the user swaps,
+// or absent.
+enum class PrinterPlace { Port, Shared, None };
 
 struct Options {
     bool headless = false;
@@ -22,7 +25,10 @@ struct Options {
     std::string simMemory = "calibrated";  // simulator: calibrated, nopresence, blank, corrupt
     bool simSlowCable = false;             // simulator: strobes are lost unless repeated (slow I/O needed)
     std::map<char, std::string> drives;    // DOS drive letter -> host directory
-    std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:)
+    std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:, png:)
+    PrinterPlace printerPlace = PrinterPlace::Port; // where the printer hangs
+    uint16_t printerBase = 0x3BC;          // its port, with PrinterPlace::Port
+    std::string printerState = "ready";    // its condition at the start: ready, offline, busy, paperout
     std::string tracePortsPath;            // one line per port access
     std::string textLogPath;               // one line per text the graphics library draws
     std::string screenshotDir = ".";       // window host: where Ctrl+Shift+S writes

@@ -21,6 +21,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/printer.h"
 #include "platform/video.h"
 #include "sim/kv520.h"
 #ifdef KV_HAVE_SDL
@@ -49,14 +50,18 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
 }
 
 // The files of the program directory that come with the program: the help index and the help text from
-// the sources, the guide from the build. They are put there when missing and brought up to date when the
-// build's copy differs.
+// the sources, the guide and the print font from the build. They are put there when missing and brought
+// up to date when the build's copy differs.
 struct InstalledAsset {
     const char* directory;
     const char* name;
 };
 constexpr InstalledAsset kInstalledAssets[] = {
-    {KV_ASSET_DIR, "KV520ENG.INF"}, {KV_ASSET_DIR, "KV520ENG.HLP"}, {KV_BUILT_ASSET_DIR, "KV520.DOC"}};
+    {KV_ASSET_DIR, "KV520ENG.INF"},
+    {KV_ASSET_DIR, "KV520ENG.HLP"},
+    {KV_BUILT_ASSET_DIR, "KV520.DOC"},
+    {KV_BUILT_ASSET_DIR, "KV520.FNT"},
+};
 
 std::string fileBytes(const fs::path& path)
 {
@@ -96,7 +101,9 @@ int runProgram(const Options& o)
     }
 
     pc::Machine m(*clock);
-    for (uint16_t base : {0x3BC, 0x378, 0x278}) m.addParallelPort(base);
+    // A PC with one port has only the instrument's; otherwise the three standard ones.
+    if (o.printerPlace == PrinterPlace::Shared) m.addParallelPort(o.instrumentBase);
+    else for (uint16_t base : {0x3BC, 0x378, 0x278}) m.addParallelPort(base);
     m.text.sink = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
 
     // Drives: C: is the data home unless the user maps it; the program directory lives on it.
@@ -123,13 +130,40 @@ int runProgram(const Options& o)
     dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);
     if (!o.headless) dos->setEpoch(pc::Dos::hostLocalTime());
 
+    // The printer's DOS device is the LPT number the BIOS gives its port: the ports present, counted in the
+    // order 3BCh, 378h, 278h. What the program prints there passes through the printer, which refuses it
+    // while it is off line, busy or out of paper; the other devices print straight to their sinks.
+    pc::Printer printer(*clock);
+    std::unique_ptr<pc::SwapCable> cable; // one port: the printer prints only while the cable is on it
+    std::string printerDevice;
+    if (o.printerPlace != PrinterPlace::None) {
+        const uint16_t printerBase = o.printerPlace == PrinterPlace::Shared ? o.instrumentBase : o.printerBase;
+        int lpt = 0;
+        for (uint16_t base : {0x3BC, 0x378, 0x278})
+            if (m.parallelPort(base)) {
+                ++lpt;
+                if (base == printerBase) printerDevice = "LPT" + std::to_string(lpt);
+            }
+    }
+    const std::map<std::string, pc::PrinterCondition> conditions = {
+        {"ready", pc::PrinterCondition::ready}, {"offline", pc::PrinterCondition::offLine},
+        {"busy", pc::PrinterCondition::busy}, {"paperout", pc::PrinterCondition::paperOut}};
+    printer.setCondition(conditions.at(o.printerState));
     std::map<std::string, std::string> printers = o.printers;
     if (!printers.count("LPT1")) printers["LPT1"] = "file:" + defaultDataHome() + "/lpt1.prn";
     std::vector<std::unique_ptr<PrinterOutput>> printerOutputs;
     for (auto& [device, sink] : printers) {
         printerOutputs.push_back(std::make_unique<PrinterOutput>(sink));
         PrinterOutput* out = printerOutputs.back().get();
-        dos->setPrinter(device, [out](const uint8_t* b, size_t n) { return out->write(b, n); });
+        pc::PrinterSink toSink = [out](const uint8_t* b, size_t n) { return out->write(b, n); };
+        if (device == printerDevice) {
+            printer.setSink(std::move(toSink));
+            dos->setPrinter(device, [&printer, &cable](const uint8_t* b, size_t n) {
+                return (!cable || cable->plugged() == 1) && printer.print(b, n);
+            });
+        } else {
+            dos->setPrinter(device, std::move(toSink));
+        }
     }
     m.dos = dos;
 
@@ -196,6 +230,14 @@ int runProgram(const Options& o)
     }
     }
 
+    // The printer on its port, or at the far end of the instrument's cable, which starts on the instrument.
+    if (o.printerPlace == PrinterPlace::Shared) {
+        cable = std::make_unique<pc::SwapCable>(instrument.get(), &printer);
+        m.parallelPort(o.instrumentBase)->plug(cable.get());
+    } else if (o.printerPlace == PrinterPlace::Port) {
+        m.parallelPort(o.printerBase)->plug(&printer);
+    }
+
     pc::install(&m);
     int exitCode = 0;
     auto program = [&exitCode] {
@@ -232,6 +274,16 @@ int runProgram(const Options& o)
         actions.mark = [&trace](const std::string& text) {
             if (trace) trace->mark(text);
         };
+        actions.printer = [&](const std::string& condition, uint64_t forUs) -> std::string {
+            if (o.printerPlace == PrinterPlace::None) return "there is no printer (--printer-at none)";
+            printer.setCondition(conditions.at(condition), forUs);
+            return "";
+        };
+        actions.cable = [&cable](const std::string& end) -> std::string {
+            if (!cable) return "the cable is not shared (--printer-at shared)";
+            cable->plug(end == "printer" ? 1 : 0);
+            return "";
+        };
         HeadlessHost headless(m, std::move(script), std::move(actions));
         m.host = &headless;
         catchExitSignals();
@@ -248,7 +300,8 @@ int runProgram(const Options& o)
         }
     } else {
 #ifdef KV_HAVE_SDL
-        WindowConfig config{o.scale, o.fullscreen, o.screenshotDir};
+        WindowConfig config{o.scale, o.fullscreen, o.screenshotDir, {}};
+        if (cable) config.swapCable = [&cable] { cable->requestSwap(); };
         std::string err;
         if (!runWindow(m, config, program, restoreOnUnhonouredEnd, err)) {
             std::cerr << "kv520: " << err << "\n";

@@ -109,6 +109,19 @@ Script parseScript(const std::string& text)
                 return fail("screenshot takes one FILE.png");
             step.kind = ScriptStep::Kind::Screenshot;
             step.text = w[1];
+        } else if (cmd == "printer") {
+            int n = 0;
+            const bool state = w.size() >= 2 && (w[1] == "ready" || w[1] == "offline" || w[1] == "busy" || w[1] == "paperout");
+            const bool lasting = w.size() == 2;
+            const bool timed = w.size() == 5 && w[2] == "for" && parseInt(w[3], n) && n > 0 && (w[4] == "ms" || w[4] == "s");
+            if (!state || !(lasting || timed)) return fail("printer takes ready, offline, busy or paperout [for N ms|s]");
+            step.kind = ScriptStep::Kind::Printer;
+            step.text = w[1];
+            if (timed) step.waitUs = uint64_t(n) * (w[4] == "s" ? 1000000ull : 1000ull);
+        } else if (cmd == "cable") {
+            if (w.size() != 2 || (w[1] != "printer" && w[1] != "instrument")) return fail("cable takes printer or instrument");
+            step.kind = ScriptStep::Kind::Cable;
+            step.text = w[1];
         } else if (cmd == "mark") {
             step.kind = ScriptStep::Kind::Mark;
             step.text = line.size() > 5 ? line.substr(5) : "";

@@ -12,12 +12,13 @@ namespace host {
 enum class MouseButton : uint8_t { Left = 0, Right = 1, Middle = 2 };
 
 struct ScriptStep {
-    enum class Kind { Key, Type, Wait, Quit, MouseMove, MouseDown, MouseUp, MouseClick, Screenshot, Mark };
+    enum class Kind { Key, Type, Wait, Quit, MouseMove, MouseDown, MouseUp, MouseClick, Screenshot, Mark, Printer, Cable };
     Kind kind;
     int line = 0;             // line number in the script, for messages
     KeyPress key;             // Key
-    std::string text;         // Type: the characters; Screenshot: the file; Mark: the text
-    uint64_t waitUs = 0;      // Wait
+    std::string text;         // Type: the characters; Screenshot: the file; Mark: the text; Printer: the
+                              // condition (ready, offline, busy, paperout); Cable: printer or instrument
+    uint64_t waitUs = 0;      // Wait; Printer: how long the condition lasts (0: until changed)
     MouseButton button = MouseButton::Left;
     bool hasPosition = false; // MouseClick with X Y
     int x = 0, y = 0;         // MouseMove, MouseClick

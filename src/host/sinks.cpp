@@ -14,6 +14,10 @@ PrinterOutput::~PrinterOutput()
 
 bool PrinterOutput::write(const uint8_t* bytes, size_t count)
 {
+    if (target_.rfind("png:", 0) == 0) {
+        if (!png_) png_ = std::make_unique<PngPrinter>(target_.substr(4));
+        return png_->write(bytes, count);
+    }
     if (!file_) {
         if (target_.rfind("file:", 0) == 0) {
             file_ = std::fopen(target_.c_str() + 5, "ab");

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "host/printer_page.h"
 #include "platform/ports.h"
 
 namespace host {
 
 // Bytes a DOS printer device writes, delivered to "file:PATH" (appended), "device:PATH" (written as is,
-// e.g. /dev/usb/lp0) or "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run).
+// e.g. /dev/usb/lp0), "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run) or
+// "png:DIR" (interpreted as an Epson or HP printer would and written as one PNG per page).
 class PrinterOutput {
 public:
     explicit PrinterOutput(std::string target) : target_(std::move(target)) {}
@@ -22,6 +24,7 @@ public:
 
 private:
     std::string target_;
+    std::unique_ptr<PngPrinter> png_;
     std::FILE* file_ = nullptr;
     bool isPipe_ = false;
 };

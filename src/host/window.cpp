@@ -237,6 +237,11 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                     SDL_Log("%s %s", ok ? "screenshot" : "cannot write screenshot", name.c_str());
                     break;
                 }
+                if (ctrl && shift && sc == SDL_SCANCODE_P && config.swapCable) {
+                    config.swapCable();
+                    SDL_Log("the cable is swapped");
+                    break;
+                }
                 if (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

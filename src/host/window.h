@@ -14,6 +14,7 @@ struct WindowConfig {
     int scale = 0;              // 0 = fit the desktop
     bool fullscreen = false;
     std::string screenshotDir = ".";
+    std::function<void()> swapCable; // Ctrl+Shift+P: the one-port PC's cable to the other device
 };
 
 // Opens the window and runs program() on a second thread until it ends. Returns false with a message

@@ -568,6 +568,8 @@ uint16_t Dos::write(uint16_t handle, const void* buffer, uint16_t count, uint16_
     done = 0;
     DosHandle* d = impl_->handle(handle);
     if (!d) return kDosInvalidHandle;
+    // Output is work: a program writing between its polls is not idling.
+    noteActivity();
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     switch (d->kind) {
     case HandleKind::closed: return kDosInvalidHandle;

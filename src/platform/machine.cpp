@@ -104,6 +104,18 @@ void waitForTick()
     service();
 }
 
+void delayMs(uint32_t ms)
+{
+    Machine& m = machine();
+    const uint64_t until = m.clock.nowUs() + uint64_t(ms) * 1000;
+    service();
+    while (m.clock.nowUs() < until) {
+        if (m.host) m.host->pump();
+        m.clock.idle(std::min<uint64_t>(until - m.clock.nowUs(), kIdleSliceUs));
+        service();
+    }
+}
+
 void noteActivity()
 {
     if (gMachine) ++gMachine->activity;

@@ -111,6 +111,10 @@ public:
 // For busy waits on the tick counters: lets time pass until the next tick is due.
 void waitForTick();
 
+// The run-time library's Delay: lets ms milliseconds of machine time pass, delivering timer ticks and
+// letting the host pump meanwhile.
+void delayMs(uint32_t ms);
+
 // Drawing that does not go through the port bus reports itself here, so that the idle detection of
 // the keyboard service does not mistake a drawing program for a polling one.
 void noteActivity();

@@ -11,6 +11,9 @@ struct PrinterPortState {
     bool present[3] = {false, false, false}; // 3BCh, 378h, 278h
     int count = 0;                           // ports present, 0 ... 3
     bool printerReady = false;               // the print channel is open on a ready printer
+    bool channelOpen = false;                // the print channel holds a DOS handle
+    uint16_t channel = 0;                    // its handle: a printer device or a print file
+    bool outputFailed = false;               // a write to the channel failed since it was opened
 };
 extern PrinterPortState printerPorts;
 
@@ -30,5 +33,17 @@ std::string currentDateText();
 std::string currentTimeText();
 // COMMENT: the comment lines of prints and the screen.
 void editPrintComment();
+
+// The print channel on a print file: creates path (truncating it). False when it cannot be created.
+bool openPrintFile(std::string_view path);
+// Closes the print channel, whatever it is open on.
+void closePrintChannel();
+
+// Messages of the hand-over.
+inline constexpr std::string_view kOffLineText = " PRINTER MAY BE OFF-LINE, PLEASE CHECK (A=Abort I=Ignore)";
+inline constexpr std::string_view kPrintErrorText = "PRINT ERROR, SELECT CORRECT PRINTER PORT WITH SETTINGS ";
+inline constexpr std::string_view kConnectPrinterText = "Disconnect the Korvane scope and connect the printer";
+inline constexpr std::string_view kConnectInstrumentText = "Disconnect the printer and connect the Korvane scope";
+inline constexpr std::string_view kCommentTitle = "COMMENT TEXT, PLACED UNDER PRINT OUT";
 
 } // namespace kv

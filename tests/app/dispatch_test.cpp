@@ -63,7 +63,7 @@ struct DispatchTest : kvtest::DispatchFixture {
 // What a key of the advanced panel must do: reach a stand-in entry point (its calls), or, for a command
 // that is real, show its effect on the record or open its popup.
 struct KeyEffect {
-    enum Kind { Reaches, Freeze, Slope, AutoDisk, Popup, LogAxis } kind = Reaches;
+    enum Kind { Reaches, Freeze, Slope, AutoDisk, Popup, LogAxis, Comment } kind = Reaches;
     Calls calls;              // Reaches: the entry points reached, in order
     const char* title = "";   // Popup: a text the popup draws
     bool labels = false;      // Reaches: the vertical labels are written again
@@ -75,6 +75,8 @@ const KeyEffect kFreeze{KeyEffect::Freeze, {}, "", false};
 const KeyEffect kSlope{KeyEffect::Slope, {}, "", false};
 const KeyEffect kAutoDisk{KeyEffect::AutoDisk, {}, "", false};
 const KeyEffect kLogAxis{KeyEffect::LogAxis, {}, "", false};
+// COMMENT: its window, left with Esc, and the note that the measurement has no file to keep the comment.
+const KeyEffect kComment{KeyEffect::Comment, {}, "COMMENT TEXT, PLACED UNDER PRINT OUT", false};
 // READ DISK opens the file browser on the device's data files, WRITE DISK the name entry.
 const KeyEffect kReadDisk = popup("F7:Mask");
 const KeyEffect kWriteDisk = popup("Syntax: drive:\\path\\filename (no .ext !)");
@@ -91,18 +93,18 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
     const std::array<Column, 5> table = {{
         {1, {{kFreeze, none, popup("MEASURE MODE"), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
               popup("ZOOM"), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
-              popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
-              reaches({"editPrintComment"}), kReadDisk, kWriteDisk, none,
+              popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
+              kComment, kReadDisk, kWriteDisk, none,
               popup("DEFAULT SETTINGS")}}},
         {2, {{none, kAutoDisk, popup("MEASURE MODE"), popup("SETTINGS CH1"), popup("SETTINGS CH2"),
               popup("ZOOM"), popup("TIME/DIV"), popup("TIME-MAG."), popup("TRIGGER TIME-OUT"),
-              popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), reaches({"printMenu"}),
-              reaches({"editPrintComment"}), kReadDisk, kWriteDisk, none,
+              popup("TRIGGER HYSTERESIS"), kSlope, popup("TRIGGER SOURCE"), popup("PRINT TO"),
+              kComment, kReadDisk, kWriteDisk, none,
               popup("DEFAULT SETTINGS")}}},
         {3, {{kFreeze, reachesWithLabels({}), popup("MEASURE MODE"),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), popup("FREQUENCY"),
               popup("FREQ-MAG."), popup("FFT OPTIONS"), kLogAxis, popup("Select fundamental frequency"),
-              popup("FFT-HOLD POINT"), reaches({"printMenu"}), reaches({"editPrintComment"}),
+              popup("FFT-HOLD POINT"), popup("PRINT TO"), kComment,
               kReadDisk, kWriteDisk, none, popup("DEFAULT SETTINGS")}}},
         {4, {{kFreeze, none, popup("DISPLAYS"), popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("DIGIT THICKNESS"),
               popup("CENTER FREQ."), popup("Set sound frequency"), none, none, none, none, popup("ACQUIRE TO"),
@@ -111,7 +113,7 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
         {5, {{kFreeze, reaches({}), popup("MEASURE MODE"),
               popup("SETTINGS CH1"), popup("SETTINGS CH2"), popup("ZOOM"), popup("SAMPLETIME"),
               popup("TIME-MAG."), popup("NUMBER OF SAMPLES"), popup("GO TO SAMPLE: "), popup("CENTER FREQ."),
-              popup("MEASURE MODE"), reaches({"printMenu"}), reaches({"editPrintComment"}),
+              popup("MEASURE MODE"), popup("PRINT TO"), kComment,
               kReadDisk, none, none, popup("DEFAULT SETTINGS")}}},
     }};
     for (const Column& column : table) {
@@ -124,7 +126,8 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
             kv::dispatch.commandPreset = 5;
             kv::app.startRequested = false;
             const kv::DeviceRecord before = r;
-            if (effect.kind == KeyEffect::Popup) thenType(27, 0x01);
+            if (effect.kind == KeyEffect::Popup || effect.kind == KeyEffect::Comment) thenType(27, 0x01);
+            if (effect.kind == KeyEffect::Comment) thenType(13, 0x1C);
             kv::resetLabelState(); // nothing drawn: labels brought up to date show on the screen
             const Calls c = pressEnterOn(key);
             switch (effect.kind) {
@@ -141,13 +144,14 @@ TEST_F(DispatchTest, AdvancedPanelKeysReachTheirCommandsInEveryDevice)
                 r.spectrumLogAxis = before.spectrumLogAxis; // DISTORTION, the next key, needs the linear axis
                 break;
             case KeyEffect::Popup:
+            case KeyEffect::Comment:
                 EXPECT_TRUE(following.empty()) << "the popup took the Esc";
                 following.clear();
                 EXPECT_TRUE(drewContaining(effect.title)) << effect.title;
                 EXPECT_TRUE(r == before) << "Esc leaves the record";
                 break;
             }
-            if (effect.kind != KeyEffect::Popup) {
+            if (effect.kind != KeyEffect::Popup && effect.kind != KeyEffect::Comment) {
                 EXPECT_TRUE(following.empty());
             }
             EXPECT_EQ(kv::keyPanel.selectedItem, key) << "the selection is the key run";
@@ -191,7 +195,11 @@ TEST_F(DispatchTest, SimplePanelKeysReachTheirCommandsAndToggleTheirStates)
         pressEnterOn(5);
         EXPECT_TRUE(following.empty());
         EXPECT_TRUE(drew("Syntax: drive:\\path\\filename (no .ext !)"));
-        EXPECT_EQ(pressEnterOn(7), Calls{"printMenu"});
+        // PRINT MEASUREMENT asks for the printer; Esc leaves it.
+        thenType(27, 0x01);
+        EXPECT_EQ(pressEnterOn(7), Calls{});
+        EXPECT_TRUE(following.empty());
+        EXPECT_TRUE(drewContaining("DESKJET"));
         // WIPE SCREEN starts the recorder's sweep again at the left.
         kv::traceState.sweepColumn = 200;
         pressEnterOn(4);
@@ -539,7 +547,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         int16_t key;         // 0: above the band
         bool freezes;        // the key toggles LIVE's freeze
     } cases[] = {
-        {2, maxY - 61, nullptr, 0, false}, {2, maxY - 60, nullptr, 1, true}, {2, maxY, "printMenu", 13, false},
+        {2, maxY - 61, nullptr, 0, false}, {2, maxY - 60, nullptr, 1, true}, {2, maxY, nullptr, 13, false},
         {1, maxY - 57, nullptr, 0, false}, {1, maxY - 56, nullptr, 1, false},
     };
     for (const Case& c : cases) {
@@ -552,6 +560,7 @@ TEST_F(DispatchTest, AClickAboveTheKeyPanelIsOnlyTheScreenHitTest)
         ASSERT_EQ(kv::inputState.key, kv::kKeyEnter);
         const int16_t selected = kv::keyPanel.selectedItem;
         if (c.layout == 1 && c.key == 1) thenType(27, 0x01); // out of the settings list again
+        if (c.key == 13) thenType(27, 0x01);                  // out of PRINT's popup again
         kv::dispatchKey();
         const Calls expected = c.command ? Calls{c.command} : Calls{};
         EXPECT_EQ(calls, expected) << "layout " << c.layout << " y " << c.y;

@@ -200,7 +200,9 @@ TEST_F(MainLoopTest, AKeyFromThePollGoesToTheDispatchInsteadOfAStep)
     device(1).frozen = 0;
     kv::keyPanel.selectedItem = 13;
     pc.machine.keyboard.push({13, 0x1C});
-    EXPECT_EQ(pass(), (Calls{"printMenu"})) << "Enter runs the selected panel key, and LIVE measures nothing";
+    pc.machine.keyboard.push({27, 0x01}); // leaves the popup of PRINT
+    EXPECT_EQ(pass(), (Calls{})) << "Enter runs the selected panel key, and LIVE measures nothing";
+    EXPECT_EQ(pc.machine.keyboard.pending(), 0u) << "PRINT's popup took the Esc";
 }
 
 TEST_F(MainLoopTest, SingleShotVoltRepeatsWhileAChannelIsStillRanging)

@@ -61,6 +61,7 @@ struct StartupTest : ::testing::Test {
     int pollsBeforeClose = 1; // the host closes the program at this poll
     int exitCode = -1;
     bool switchSeen = false; // the first time readout was written
+    bool probeSeen = false;  // the printer ports have been probed
 
     void SetUp() override
     {
@@ -81,6 +82,13 @@ struct StartupTest : ::testing::Test {
         kvtest::observeNotBuilt([this](std::string_view name) {
             calls.emplace_back(name);
             if (extra) extra(name);
+        });
+        // The printer-port probe shows as "probePrinterPorts" at its first write, 55h to 3BCh.
+        pc.machine.bus.setObserver([this](const pc::PortAccess& a) {
+            if (probeSeen || !a.isOut || a.port != 0x3BC || a.value != 0x55) return;
+            probeSeen = true;
+            calls.emplace_back("probePrinterPorts");
+            if (extra) extra("probePrinterPorts");
         });
         // Once the main loop runs, the host delivers input at its polls; before, detection waits too.
         pc.host.onPump = [this] {

@@ -7,6 +7,7 @@
 #include "files/layer_reset.h"
 #include "modes/layer_reset.h"
 #include "prefs/layer_reset.h"
+#include "print/layer_reset.h"
 #include "support/display/display_pc.h"
 #include "support/model/not_built_log.h"
 
@@ -16,6 +17,7 @@ void resetProgramState()
 {
     resetDisplayAndBelow();
     kv::resetFilesLayer();
+    kv::resetPrintLayer();
     kv::resetModesLayer();
     kv::resetPrefsLayer();
     kv::resetDocviewLayer();

@@ -1,0 +1,172 @@
+// Printing in the running program, as a user does it: PRINT and the print-screen key to a printer whose
+// pages come back as pictures (the png: sink), to a .PRN file, and to a printer that is off line, busy or
+// out of paper, that fails, or that shares the instrument's only port.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/png.h"
+#include "print/hard_copy.h"
+#include "support/golden.h"
+#include "support/host/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::runProgram;
+
+// The device runs once the start-up is over; Down twice moves the panel's selection from the first key to
+// PRINT (the first key of the last row), Enter opens "PRINT TO" on DISK, Down and Enter choose PRINTER.
+const std::string kStartLive = "wait 3 s\n";
+const std::string kPrintToPrinter = "key down\nkey down\nkey enter\nwait 100 ms\nkey down\nkey enter\n";
+// SPECTRUM of the generator's 2000 Hz sine: the device menu (Esc), two down, a second of analysis, Esc;
+// F4 steps the frequency range down to 5 kHz, Enter runs the analysis again and Esc freezes it.
+const std::string kSpectrum = "wait 1 s\nkey esc\nwait 50 ms\nkey down\nkey down\nkey enter\nwait 1 s\nkey esc\nwait 50 ms\n" + [] {
+    std::string keys;
+    for (int i = 0; i < 12; ++i) keys += "key f4\n";
+    return keys;
+}() + "key enter\nwait 3 s\nkey esc\nwait 100 ms\n";
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Ink at a pixel of a printed page.
+bool ink(const pc::Frame& page, int x, int y) { return page.pixels[size_t(y * page.width + x)] == pc::packRgba(0, 0, 0); }
+
+// The columns of the page layout on the paper (150 dots per inch): Epson columns are 1/120 inch from the
+// left edge; HP raster columns are 1/150 inch from the cursor at 125/300 inch.
+int paperX(int printerType, int column) { return printerType == 1 ? column * 150 / 120 : 62 + column; }
+
+// A run whose KV520.DEF says printerType: the definition file of a first run, changed on its line 8.
+std::string driveWithPrinterType(int printerType)
+{
+    const auto first = runProgram("quit\n");
+    const fs::path c = fs::path(first.dir) / "C";
+    std::string def = fileText(c / "KV520" / "KV520.DEF");
+    size_t at = 0;
+    for (int line = 1; line < 8; ++line) at = def.find("\r\n", at) + 2;
+    def.replace(at, def.find("\r\n", at) - at, std::to_string(printerType));
+    std::ofstream(c / "KV520" / "KV520.DEF", std::ios::binary) << def;
+    return c.string();
+}
+
+TEST(PrintProgram, LiveAndSpectrumPagesLieWhereTheLayoutPutsThem)
+{
+    for (int type : {1, 2}) {
+        for (const std::string device : {"live", "spectrum"}) {
+            const std::string drive = driveWithPrinterType(type);
+            const std::string script = (device == "live" ? kStartLive : kSpectrum) + kPrintToPrinter + "wait 4 s\nquit\n";
+            const auto run = runProgram(script, {"--drive", "C=" + drive, "--printer", "LPT1=png:$DIR/paper"});
+            ASSERT_EQ(run.status, 0) << run.err;
+            const auto page = host::readPng(run.dir + "/paper/page-001.png");
+            ASSERT_TRUE(page) << device << " type " << type << " printed no page";
+            EXPECT_FALSE(fs::exists(run.dir + "/paper/page-002.png")) << "one page";
+            // The frame's long edges (columns 0 and W) and the graticule's edges (columns 207 and 207 + H)
+            // run down the paper through the middle of the graticule.
+            const int W = type == 1 ? 915 : 1032, H = type == 1 ? 576 : 704;
+            const int y = page->height / 3;
+            for (int column : {0, 207, 207 + H, W}) EXPECT_TRUE(ink(*page, paperX(type, column), y)) << column;
+            EXPECT_FALSE(ink(*page, paperX(type, W) + 4, y)) << "nothing beyond the frame";
+            const std::string golden = "e2e/golden/print-" + device + (type == 1 ? "-epson" : "-hp") + ".png";
+            EXPECT_TRUE(kvtest::matchesGolden(*page, golden));
+        }
+    }
+}
+
+TEST(PrintProgram, APrintFileHoldsThePageAndEscLeavesNoFile)
+{
+    // DISK with the file-name entry: the typed name replaces the preset. The second time PRINT is still
+    // the selected key.
+    const std::string toDisk = "key enter\nwait 100 ms\nkey enter\nwait 100 ms\n";
+    const auto run = runProgram(kStartLive + "key down\nkey down\n" + toDisk + "type C:\\PAGE1\nkey enter\nwait 2 s\n" + toDisk +
+                                    "type C:\\PAGE2\nkey enter\nkey esc\nwait 1 s\nkey enter\nwait 200 ms\nquit\n",
+                                {"--text-log", "$DIR/text.log"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = fileText(fs::path(run.dir) / "C" / "PAGE1.PRN");
+    EXPECT_EQ(page.size(), kv::pageBytes(1));
+    EXPECT_EQ(page.substr(0, 4), std::string("\x1b" "C\0\x0c", 4));
+    EXPECT_FALSE(fs::exists(fs::path(run.dir) / "C" / "PAGE2.PRN")) << "Esc during the page deletes the file";
+    EXPECT_NE(run.file("text.log").find("PRINT STOPPED, C:\\PAGE2.PRN DELETED"), std::string::npos);
+}
+
+// The trace area of two screenshots a moment apart differs: the instrument measures (channel 1 sees noise).
+bool measuring(const std::string& dir, const std::string& a, const std::string& b)
+{
+    const auto first = host::readPng(dir + "/" + a), second = host::readPng(dir + "/" + b);
+    if (!first || !second) return false;
+    for (int y = 21; y < 276; ++y)
+        for (int x = 71; x < 570; ++x)
+            if (first->pixels[size_t(y * first->width + x)] != second->pixels[size_t(y * second->width + x)]) return true;
+    return false;
+}
+const std::string kMeasuresAgain = "wait 500 ms\nscreenshot $DIR/a.png\nwait 500 ms\nscreenshot $DIR/b.png\nquit\n";
+
+TEST(PrintProgram, APrinterOffLineOrOutOfPaperWaitsForTheUserAndTheInstrumentMeasuresAfterwards)
+{
+    // Off line until the user presses its key: the window waits, then the page is printed.
+    {
+        const auto run = runProgram(kStartLive + kPrintToPrinter + "wait 3 s\nprinter ready\nwait 3 s\n" + kMeasuresAgain,
+                                    {"--printer-state", "offline", "--printer", "LPT1=png:$DIR/paper", "--text-log",
+                                     "$DIR/text.log", "--ch1", "noise:1"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.file("text.log").find(" PRINTER MAY BE OFF-LINE, PLEASE CHECK (A=Abort I=Ignore)"), std::string::npos);
+        EXPECT_TRUE(fs::exists(run.dir + "/paper/page-001.png"));
+        EXPECT_TRUE(measuring(run.dir, "a.png", "b.png"));
+    }
+    // Out of paper, and the user gives up: nothing is printed.
+    {
+        const auto run = runProgram(kStartLive + kPrintToPrinter + "wait 2 s\nkey a\nwait 1 s\n" + kMeasuresAgain,
+                                    {"--printer-state", "paperout", "--printer", "LPT1=png:$DIR/paper", "--text-log",
+                                     "$DIR/text.log", "--ch1", "noise:1"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.file("text.log").find(" PRINTER MAY BE OFF-LINE"), std::string::npos);
+        EXPECT_FALSE(fs::exists(run.dir + "/paper"));
+        EXPECT_TRUE(measuring(run.dir, "a.png", "b.png"));
+    }
+}
+
+TEST(PrintProgram, ASinkThatCannotBeWrittenGivesThePrintError)
+{
+    const auto run = runProgram(kStartLive + kPrintToPrinter + "wait 3 s\nkey enter\nwait 1 s\nquit\n",
+                                {"--printer", "LPT1=file:$DIR/missing/dir/out.prn", "--text-log", "$DIR/text.log"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.file("text.log").find("PRINT ERROR, SELECT CORRECT PRINTER PORT WITH SETTINGS "), std::string::npos);
+}
+
+TEST(PrintProgram, OnePortSharedByInstrumentAndPrinterThroughTheCableSwap)
+{
+    const auto run = runProgram(kStartLive + kPrintToPrinter + "wait 200 ms\ncable printer\nkey enter\nwait 4 s\n" +
+                                    "cable instrument\nkey enter\nwait 1 s\n" + kMeasuresAgain,
+                                {"--printer-at", "shared", "--printer", "LPT1=png:$DIR/paper", "--text-log", "$DIR/text.log",
+                                 "--ch1", "noise:1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = run.file("text.log");
+    const size_t swap = log.find("Disconnect the Korvane scope and connect the printer");
+    const size_t back = log.find("Disconnect the printer and connect the Korvane scope");
+    ASSERT_NE(swap, std::string::npos);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_LT(swap, back);
+    EXPECT_TRUE(fs::exists(run.dir + "/paper/page-001.png"));
+    EXPECT_TRUE(measuring(run.dir, "a.png", "b.png"));
+}
+
+TEST(PrintProgram, ThePrintScreenKeyPrintsTheScreen)
+{
+    const auto run = runProgram(kStartLive + "key printscreen\nwait 100 ms\nkey enter\nwait 3 s\nquit\n",
+                                {"--printer", "LPT1=png:$DIR/paper"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto page = host::readPng(run.dir + "/paper/page-001.png");
+    ASSERT_TRUE(page);
+    // The screen's graticule frame (x = 70 ... 570 on the screen, 120 dots per inch) is on the paper.
+    int inked = 0;
+    for (int y = 0; y < page->height; ++y) inked += ink(*page, 70 * 150 / 120, y);
+    EXPECT_GT(inked, 200) << "the graticule's left edge runs down the hard copy";
+}
+
+} // namespace
