@@ -111,7 +111,8 @@ void readDefinitionFileText(std::string_view text)
     int16_t v = 0;
     if (readInt16(line(), v) && v >= 1 && v <= 4) s.printerPort = v;
     if (readInt16(line(), v) && v >= 1 && v <= 4) instrumentLink.port = kPortOfCode[size_t(v - 1)];
-    if (readInt16(line(), v) && v >= 1 && v <= 2) s.printerType = v;
+    // 3 is DESKJET, which the simple menu's print keeps after printing with it.
+    if (readInt16(line(), v) && v >= 1 && v <= 3) s.printerType = v;
     for (std::string& t : s.userTexts) {
         t = line();
         t.resize(std::min(t.size(), kUserTextLength));

@@ -12,7 +12,7 @@ struct Preferences {
     std::array<std::string, 6> defaultDirectories;  // [1] print files, [2] LIVE and HOLD data, [3] SPECTRUM, [4] VOLT, [5] TRANS ([0] unused)
     std::string settingsDirectory;                  // where choosing a settings file starts
     int16_t printerPort = 1;                        // 1 PRN, 2 LPT1, 3 LPT2, 4 LPT3
-    int16_t printerType = 1;                        // 1 Epson, 2 HP laser
+    int16_t printerType = 1;                        // 1 Epson, 2 HP laser, 3 DESKJET (prints as 2)
     std::array<std::string, 3> userTexts;           // printed in the corner of a print-out
     int16_t dataFileFormat = 1;                     // data-file format: 1 or 2
     int16_t transDataFormat = 1;                    // TRANS's own copy of the data file type

@@ -103,7 +103,8 @@ TEST(DefinitionFile, EachLineFollowsItsReadRule)
         {7, "3", [] { return kv::instrumentLink.port == 0x278; }},
         {7, "0", [] { return kv::instrumentLink.port == 0x378; }},
         {8, "2", [] { return kv::preferences.printerType == 2; }},
-        {8, "3", [] { return kv::preferences.printerType == 1; }},
+        {8, "3", [] { return kv::preferences.printerType == 3; }}, // DESKJET, as the simple menu's print keeps it
+        {8, "4", [] { return kv::preferences.printerType == 1; }},
         {9, std::string(80, 'T'), [] { return kv::preferences.userTexts[0] == std::string(70, 'T'); }},
         {12, "2", [] { return kv::digitThickness() == 2; }},
         {12, "7", [] { return kv::digitThickness() == 6; }},

@@ -21,7 +21,9 @@
 #include "display/meter_display.h"
 #include "modes/layer_reset.h"
 #include "modes/volt_logging.h"
+#include "platform/printer.h"
 #include "platform/video.h"
+#include "print/layer_reset.h"
 #include "print/printer_port.h"
 #include "screen/graphics_setup.h"
 #include "screen/layer_reset.h"
@@ -401,6 +403,64 @@ TEST_F(VoltLogging, ThePrinterIsRefusedOnTheOnlyPortAndNothingIsLoggedWithoutAPr
     kv::acquireTo();
     EXPECT_FALSE(drew("ACQUIREMENTS TO PRINTER (Esc=Exit)"));
     EXPECT_FALSE(kv::printerPorts.printerReady);
+    EXPECT_EQ(kv::windowState.bytesHeld, 0u);
+}
+
+// With a printer on a second port PRINTER needs no cable swap: the printer gets the log's headings and
+// one line a reading, as a log file would, and the port goes back to the instrument afterwards.
+TEST_F(VoltLogging, APrinterOnASecondPortPrintsTheLogLines)
+{
+    pc::Printer printer{pc.clock};
+    std::string printed;
+    pc.machine.addParallelPort(0x3BC).plug(&printer);
+    printer.setSink([&](const uint8_t* b, size_t n) {
+        printed.append(reinterpret_cast<const char*>(b), n);
+        return true;
+    });
+    pc.dos().setPrinter("LPT1", [&](const uint8_t* b, size_t n) { return printer.print(b, n); });
+    struct Unplug { // the printer and its paper go with this test
+        kvtest::TestPc& pc;
+        ~Unplug()
+        {
+            pc.machine.parallelPort(0x3BC)->plug(nullptr);
+            pc.dos().setPrinter("LPT1", nullptr);
+            kv::resetPrintLayer();
+        }
+    } unplug{pc};
+    kv::probePrinterPorts();
+    ASSERT_EQ(kv::printerPorts.count, 2) << "the printer's port and the instrument's";
+    settle();
+
+    const auto printedLines = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(printed);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        return lines;
+    };
+    atPoll = [&] {
+        if (keys.empty() && std::count(printed.begin(), printed.end(), '\n') >= 1 + kHeaderLines + 3) escape();
+    };
+    keys.push_back({0, 0x50}); // Down: PRINTER
+    enter();
+    kv::acquireTo();
+
+    EXPECT_TRUE(drew("ACQUIREMENTS TO PRINTER (Esc=Exit)"));
+    EXPECT_FALSE(drew("Disconnect the Korvane scope and connect the printer")) << "two ports: no swap";
+    const auto lines = printedLines();
+    ASSERT_GE(lines.size(), size_t(1 + kHeaderLines + 3));
+    EXPECT_EQ(lines[0], "") << "the hand-over's empty line opens the print-out";
+    EXPECT_EQ(lines[1], "DISPLAY CHANNEL 1   : CH1                  ");
+    EXPECT_EQ(lines[1 + 10], "DATE     TIME     DISPLAY 1     DISPLAY 2    ");
+    for (size_t i = 1 + kHeaderLines; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].substr(0, 9), "01-05-26 ");
+        EXPECT_EQ(field(lines[i], 1), "0.5000") << "channel 1 on 0.5 V";
+        EXPECT_EQ(field(lines[i], 2), "0.0000");
+    }
+    EXPECT_FALSE(kv::printerPorts.printerReady) << "the print channel is closed again";
     EXPECT_EQ(kv::windowState.bytesHeld, 0u);
 }
 
