@@ -3,6 +3,9 @@
 // stream to a print file for both printer types.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -175,6 +178,25 @@ TEST(PrintedPage, EscDuringAPrintFileDeletesTheFileAndSaysSo)
     f.drive({kvtest::esc, enter}, [] { kv::printPageToFile("C:\\PAGE"); });
     EXPECT_FALSE(std::filesystem::exists(f.driveC / "PAGE.PRN"));
     EXPECT_TRUE(f.drew("PRINT STOPPED, C:\\PAGE.PRN DELETED"));
+}
+
+// A disk that fills up halfway through the page (here: a file-size limit) leaves no half page behind, and
+// the user is told.
+TEST(PrintedPage, AWriteErrorDuringAPrintFileDeletesTheFileAndSaysSo)
+{
+    kvtest::PrintScreenFixture f;
+    f.device(1);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000; // less than the first band
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f.drive({enter}, [] { kv::printPageToFile("C:\\PAGE"); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(std::filesystem::exists(f.driveC / "PAGE.PRN"));
+    EXPECT_TRUE(f.drew("WRITE ERROR, C:\\PAGE.PRN DELETED"));
 }
 
 } // namespace
