@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace host {
@@ -58,7 +59,21 @@ std::string usageText()
            "  --help, --version\n"
            "\n"
            "Program parameters: 1 and 2 a device (LIVE HOLD SPECTRUM VOLT TRANS) or a settings file,\n"
-           "3 START to measure at once, 4 the data file for automatic disk writing.\n";
+           "3 START to measure at once, 4 the data file for automatic disk writing.\n"
+           "\n"
+           "Environment: KV520_HOME the data home, KV520_ASSETS the directory of the program's own\n"
+           "files (default: ../share/kv520 beside the executable).\n"
+           "Exit status: 0 done, 2 bad option or script, 3 ended without its exit procedure,\n"
+           "4 instrument not available, 5 file or directory not usable, 6 no window.\n";
+}
+
+std::string assetDirectory()
+{
+    if (const char* dir = std::getenv("KV520_ASSETS"); dir && *dir) return dir;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "../share/kv520";
+    return (exe.parent_path().parent_path() / "share" / "kv520").string();
 }
 
 std::string defaultDataHome()

@@ -50,4 +50,8 @@ std::string usageText();
 // The default home of the DOS drives: $KV520_HOME, else $XDG_DATA_HOME/kv520, else ~/.local/share/kv520.
 std::string defaultDataHome();
 
+// Where the files the program directory is seeded with come from: $KV520_ASSETS, else ../share/kv520
+// beside the executable (bin/ and share/ of an installation, and of the build tree alike).
+std::string assetDirectory();
+
 } // namespace host

@@ -50,18 +50,9 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
 }
 
 // The files of the program directory that come with the program: the help index and the help text from
-// the sources, the guide and the print font from the build. They are put there when missing and brought
-// up to date when the build's copy differs.
-struct InstalledAsset {
-    const char* directory;
-    const char* name;
-};
-constexpr InstalledAsset kInstalledAssets[] = {
-    {KV_ASSET_DIR, "KV520ENG.INF"},
-    {KV_ASSET_DIR, "KV520ENG.HLP"},
-    {KV_BUILT_ASSET_DIR, "KV520.DOC"},
-    {KV_BUILT_ASSET_DIR, "KV520.FNT"},
-};
+// the sources, the guide and the print font from the build, all in the asset directory. They are put there
+// when missing and brought up to date when the installed copy differs.
+constexpr const char* kInstalledAssets[] = {"KV520ENG.INF", "KV520ENG.HLP", "KV520.DOC", "KV520.FNT"};
 
 std::string fileBytes(const fs::path& path)
 {
@@ -69,9 +60,9 @@ std::string fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void installAsset(const InstalledAsset& asset, const fs::path& programDirectory)
+void installAsset(const fs::path& assets, const char* name, const fs::path& programDirectory)
 {
-    const fs::path from = fs::path(asset.directory) / asset.name, to = programDirectory / asset.name;
+    const fs::path from = assets / name, to = programDirectory / name;
     std::error_code ec;
     if (!fs::exists(from, ec)) return; // the program reports the missing file when it needs it
     const std::string bytes = fileBytes(from);
@@ -95,7 +86,7 @@ int runProgram(const Options& o)
             script = loadScript(o.scriptPath);
             if (!script.error.empty()) {
                 std::cerr << "kv520: " << o.scriptPath << ": " << script.error << "\n";
-                return 2;
+                return exitUsage;
             }
         }
     }
@@ -115,7 +106,7 @@ int runProgram(const Options& o)
         fs::create_directories(dir, ec);
         if (!fs::is_directory(dir)) {
             std::cerr << "kv520: drive " << letter << ": directory " << dir << " cannot be created\n";
-            return 2;
+            return exitFile;
         }
         dos->mapDrive(letter, dir);
     }
@@ -124,7 +115,10 @@ int runProgram(const Options& o)
     // The installation: the program's file in the program directory holds the place of the directory.
     const fs::path programFile = fs::path(drives['C']) / "KV520" / "KV520.EXE";
     if (!fs::exists(programFile, ec)) std::ofstream(programFile, std::ios::binary) << kv::programFileImage();
-    for (const InstalledAsset& asset : kInstalledAssets) installAsset(asset, fs::path(drives['C']) / "KV520");
+    const fs::path assets = assetDirectory();
+    if (!fs::is_directory(assets, ec))
+        std::cerr << "kv520: no asset directory " << assets.string() << " (set KV520_ASSETS); help is missing\n";
+    for (const char* name : kInstalledAssets) installAsset(assets, name, fs::path(drives['C']) / "KV520");
     dos->setCurrentDrive('C');
     dos->changeDirectory("C:\\KV520");
     dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);
@@ -175,7 +169,7 @@ int runProgram(const Options& o)
         textLog = std::make_unique<std::ofstream>(o.textLogPath, std::ios::app);
         if (!*textLog) {
             std::cerr << "kv520: cannot write text log " << o.textLogPath << "\n";
-            return 2;
+            return exitFile;
         }
         video.textObserver = [&textLog](int x, int y, int h, int v, int colour, std::string_view text) {
             *textLog << textLogLine(x, y, h, v, colour, text) << "\n";
@@ -188,7 +182,7 @@ int runProgram(const Options& o)
         trace = PortTrace::open(o.tracePortsPath, err);
         if (!trace) {
             std::cerr << "kv520: " << err << "\n";
-            return 2;
+            return exitFile;
         }
         m.bus.setObserver([&trace](const pc::PortAccess& a) { trace->record(a); });
     }
@@ -205,7 +199,7 @@ int runProgram(const Options& o)
             std::string err;
             if (!sim::parseSource(o.sourceText[c], simOptions.input[c], err)) {
                 std::cerr << "kv520: --ch" << c + 1 << ": " << err << "\n";
-                return 2;
+                return exitUsage;
             }
         }
         if (o.simMemory == "nopresence") simOptions.memory = sim::MemoryContent::withoutPresence;
@@ -222,7 +216,7 @@ int runProgram(const Options& o)
         std::string err = realPort->open(o.ppdevPath);
         if (!err.empty()) {
             std::cerr << "kv520: " << err << "\n";
-            return 2;
+            return exitInstrument;
         }
         // The real port stands where the PC's own port at that address would be.
         m.bus.attach(o.instrumentBase, uint16_t(o.instrumentBase + 2), realPort.get());
@@ -296,7 +290,7 @@ int runProgram(const Options& o)
         m.host = nullptr;
         if (!headless.error().empty()) {
             std::cerr << "kv520: " << o.scriptPath << ": " << headless.error() << "\n";
-            status = 2;
+            status = exitUsage;
         }
     } else {
 #ifdef KV_HAVE_SDL
@@ -305,11 +299,11 @@ int runProgram(const Options& o)
         std::string err;
         if (!runWindow(m, config, program, restoreOnUnhonouredEnd, err)) {
             std::cerr << "kv520: " << err << "\n";
-            status = 2;
+            status = exitNoWindow;
         }
 #else
         std::cerr << "kv520: built without a window; run with --headless --script FILE\n";
-        status = 2;
+        status = exitNoWindow;
 #endif
     }
     pc::install(nullptr);

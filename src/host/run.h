@@ -6,8 +6,18 @@
 
 namespace host {
 
-// Runs the program to its end and returns the process exit status: the program's exit code, or 2 with a
-// message on standard error when the host could not start (bad script, no window, port not available).
+// The process exit statuses besides the program's own exit code (0 when it ends normally); each but the
+// hung end comes with a message on standard error.
+enum ExitStatus : int {
+    exitUsage = 2,      // a bad option or script, or a script step that cannot be done
+    exitHung = 3,       // the program did not take the request to end; its exit procedure did not run
+    exitInstrument = 4, // the instrument's port cannot be had
+    exitFile = 5,       // a drive directory, log or trace file that cannot be made or written
+    exitNoWindow = 6,   // no window can be opened (or none built in)
+};
+
+// Runs the program to its end and returns the process exit status: the program's exit code, or one of
+// the statuses above when the host could not start or go on.
 int runProgram(const Options& options);
 
 } // namespace host
