@@ -69,21 +69,26 @@ TEST(Program, ClosingFromOutsideStillRunsTheExitProcedure)
 
 TEST(Program, BadScriptsAndOptionsStopBeforeTheRunWithAClearMessage)
 {
+    // Each kind of failure has its own exit status: 2 the script or an option, 4 the instrument's port,
+    // 5 a file or directory the host cannot make.
     struct Case {
         std::string script;
         std::vector<std::string> args;
         std::string message;
+        int status;
     } cases[] = {
-        {"key a\nkey nosuch\n", {}, "line 2: unknown key 'nosuch'"},
-        {"wait 5\n", {}, "line 1: wait takes N ms or N s"},
-        {"key ctrl+f\nkey alt+x\nkey shift+a\nkey alt+f13\n", {}, "line 4: unknown key 'alt+f13'"},
-        {"quit\n", {"--adapter", "svga"}, "unknown adapter 'svga'"},
-        {"quit\n", {"--instrument", "ppdev:/nonexistent/parport9"}, "cannot open /nonexistent/parport9"},
-        {"quit\n", {"--ch2", "sine:-5:1"}, "--ch2: "},
+        {"key a\nkey nosuch\n", {}, "line 2: unknown key 'nosuch'", 2},
+        {"wait 5\n", {}, "line 1: wait takes N ms or N s", 2},
+        {"key ctrl+f\nkey alt+x\nkey shift+a\nkey alt+f13\n", {}, "line 4: unknown key 'alt+f13'", 2},
+        {"quit\n", {"--adapter", "svga"}, "unknown adapter 'svga'", 2},
+        {"quit\n", {"--ch2", "sine:-5:1"}, "--ch2: ", 2},
+        {"quit\n", {"--instrument", "ppdev:/nonexistent/parport9"}, "cannot open /nonexistent/parport9", 4},
+        {"quit\n", {"--text-log", "$DIR/no/such/dir/text.log"}, "cannot write text log", 5},
+        {"quit\n", {"--drive", "D=$DIR/script.txt"}, "drive D: directory", 5},
     };
     for (const Case& c : cases) {
         auto run = runProgram(c.script, c.args);
-        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.status, c.status) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
 }
