@@ -41,10 +41,9 @@ set(CPACK_PACKAGE_NAME kv520)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "KV520 developers <kv520@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Operating software of the KV520 two-channel measuring instrument")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Operating software of the KV520 two-channel measuring instrument
- LIVE and HOLD oscilloscope, SPECTRUM analyser, VOLT multimeter and TRANS recorder with the
- instrument's signal generator, on a parallel port; a built-in model of the instrument answers when
- none is attached.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "LIVE and HOLD oscilloscope, SPECTRUM analyser, VOLT multimeter and TRANS recorder with the
+instrument's signal generator, on a parallel port; a built-in model of the instrument answers when
+none is attached.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
