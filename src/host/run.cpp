@@ -34,6 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+static_assert(exitHung == kUnhonouredExitStatus, "the documented status of an end without the exit procedure");
+
 const std::map<std::string, pc::Adapter> kAdapters = {
     {"vga", pc::Adapter::vga},         {"ega", pc::Adapter::ega},          {"ega64", pc::Adapter::ega64},
     {"egamono", pc::Adapter::egaMono}, {"hercules", pc::Adapter::hercules}, {"cga", pc::Adapter::cga},
