@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (text.substr(0, 4) == "wav:") return 0; // a WAV source names a host file
     sim::Source source;
     std::string error;
-    if (sim::parseSource(text, source, error) == error.empty()) __builtin_trap(); // refused exactly with a message
+    const bool accepted = sim::parseSource(text, source, error);
+    if (accepted != error.empty()) __builtin_trap(); // refused exactly when there is a message
     return 0;
 }
