@@ -6,7 +6,7 @@ The layers are given bottom first, as the build declares them; an entry "name:be
 layer that sees only the layers listed (the hardware model sees only the virtual PC). A file in
 src/<layer>/ may include its own layer and the layers below it; a test in tests/<layer>/ likewise, and
 test support in tests/support/<layer>/ (tests/support/ itself counts as the bottom layer). Any other
-include of a project folder is a violation. Prints each violation and exits 1 when there is one.
+include of a project folder is a violation. The fuzz targets in fuzz/ count as tests of the host. Prints each violation and exits 1 when there is one.
 """
 import os
 import re
@@ -100,6 +100,9 @@ def main():
         walk('tests', test_layer, test=True)
     if os.path.isdir(os.path.join(root, 'bench')):
         walk('bench', lambda rel: 'host' if 'host' in layers else None)
+    # The fuzz targets sit on top like the host's tests: the tests' machines and the hardware model.
+    if os.path.isdir(os.path.join(root, 'fuzz')):
+        walk('fuzz', lambda rel: 'host' if 'host' in layers else None, test=True)
     for v in violations:
         print(v)
     print(f'{len(violations)} include(s) against the layer table' if violations else 'layers: every include goes down')

@@ -52,6 +52,7 @@ Script parseScript(const std::string& text)
         if (start == std::string::npos || raw[start] == '#') continue;
         std::string line = raw.substr(start);
         std::vector<std::string> w = words(line);
+        if (w.empty()) continue; // blanks of other kinds (vertical tab, form feed) only
         auto fail = [&](const std::string& message) {
             script.error = "line " + std::to_string(lineNo) + ": " + message + ": " + line;
             script.steps.clear();

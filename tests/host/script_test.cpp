@@ -122,6 +122,18 @@ TEST(Script, ParsesEveryCommand)
     EXPECT_EQ(s.steps[10].text, "before acquisition");
 }
 
+TEST(Script, LinesOfOtherBlanksAreBlankLines)
+{
+    // A vertical tab or a form feed alone on a line (as an editor may leave them) is no command.
+    host::Script s = host::parseScript("\v\nkey a\n \f\t\r\n\f\nquit\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.steps.size(), 2u);
+    EXPECT_EQ(s.steps[0].kind, host::ScriptStep::Kind::Key);
+    EXPECT_EQ(s.steps[0].line, 2);
+    EXPECT_EQ(s.steps[1].kind, host::ScriptStep::Kind::Quit);
+    EXPECT_EQ(s.steps[1].line, 5);
+}
+
 TEST(Script, BadLinesNameTheirNumber)
 {
     struct Case {

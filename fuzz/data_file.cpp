@@ -1,0 +1,28 @@
+// Measurement data files (.DAT) in both types, with and without the companion (.GEG). The first byte
+// picks the device (bits 0-2), the type (bit 3), whether a companion is there (bit 4) and whether the
+// settings are read with the data (bit 5); the next two bytes the length of the data file; the rest is the
+// data file and then the companion. The device is shown after the read, then every other.
+#include "files/data_files.h"
+#include "model/preferences.h"
+#include "program_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3) return 0;
+    kvfuzz::FuzzMachine& m = kvfuzz::machine();
+    const uint8_t pick = data[0];
+    const auto kind = kv::DeviceKind(1 + (pick & 7) % 5);
+    const size_t rest = size - 3;
+    const size_t dataSize = std::min<size_t>(rest, size_t(data[1]) | size_t(data[2]) << 8);
+    m.showDevice(kind);
+    kv::preferences.dataFileFormat = pick & 8 ? kv::kAsciiData : kv::kByteData;
+    m.writeFile("FUZZ.DAT", data + 3, dataSize);
+    if (pick & 16)
+        m.writeFile("FUZZ.GEG", data + 3 + dataSize, rest - dataSize);
+    else
+        m.removeFile("FUZZ.GEG");
+    kv::readDataFile("C:\\FUZZ", (pick & 32) != 0);
+    m.showDevice(kind);
+    m.showEveryDevice();
+    return 0;
+}
