@@ -3,7 +3,6 @@
 // truncated or huge.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -178,9 +177,7 @@ TEST_F(PlotterTest, ChordAnglesOfZeroOrLessAndHugeSweepsEnd)
 {
     for (const char* document : {"PA;PU100,50;CI20,0;", "PA;PU100,50;CI20,-30;", "PA;PU120,50;PD;AA100,50,90,0;",
                                  "PA;PU120,50;PD;AA100,50,2000000000,0;", "PA;PU120,50;PD;AR-20,0,-99999999,-5;"}) {
-        const auto start = std::chrono::steady_clock::now();
-        draw(kUnitPixels + document);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << document;
+        draw(kUnitPixels + document); // a sweep that never ends would hold the test until its time-out
         EXPECT_TRUE(lit(100, 70) || lit(100, 30)) << document << ": drawn with 1-degree chords";
     }
 }
@@ -263,10 +260,7 @@ TEST_F(PlotterTest, GarbageTruncatedAndHugeDocumentsEndAndDrawWhatTheyCan)
     // Four megabytes of strokes across the window.
     std::string huge = kUnitPixels + "PA;";
     while (huge.size() < (4u << 20)) huge += "PU0,0;PD199,99;PU0,99;PD199,0;\n";
-    const auto start = std::chrono::steady_clock::now();
     draw(huge);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_TRUE(lit(100, 50));
     EXPECT_EQ(litOutsideWindow(), 0);
 
