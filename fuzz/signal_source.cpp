@@ -1,4 +1,4 @@
-// A channel's signal specification (--ch1, --ch2) as the simulator parses it.
+// A channel's signal source as given with --ch1 and --ch2, parsed as the instrument model takes it.
 #include <string>
 #include <string_view>
 

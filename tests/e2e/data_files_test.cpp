@@ -164,10 +164,10 @@ TEST(DataFilesProgram, ALowerFrequencyRangeMovesTheLineToTheMatchingBin)
         SCOPED_TRACE(c.ups);
         const std::string script = "wait 1 s\nkey esc\nwait 100 ms\n" + panelKey(7) + repeat("key up\n", c.ups) +
                                    "key enter\nwait 100 ms\n" + back(7) + "key enter\nwait 3 s\nkey esc\nwait 100 ms\n" +
-                                   panelKey(16) + "type SPEC\nkey enter\nwait 200 ms\nquit\n";
+                                   panelKey(16) + "type LINES\nkey enter\nwait 200 ms\nquit\n";
         auto run = runProgram(script, {"--", "SPECTRUM"});
         ASSERT_EQ(run.status, 0) << run.err;
-        const Counts s = countsOf(bytesOf(run.dir + "/C/KV520/SPEC.DAT"));
+        const Counts s = countsOf(bytesOf(run.dir + "/C/KV520/LINES.DAT"));
         ASSERT_EQ(s.channel1.size(), 501u);
         size_t peak = 1;
         for (size_t k = 1; k < s.channel1.size(); ++k)
