@@ -1,5 +1,6 @@
 // The spectrum analyser's transform: window weights, the bit-reversal permutation, the radix-2 transform
-// and the conversion of linear magnitudes to the decibel scale of the display.
+// (on an array of complex elements, or on split real and imaginary parts as the analyser keeps them) and
+// the conversion of linear magnitudes to the decibel scale of the display.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -32,8 +33,39 @@ inline constexpr int16_t kWindowRectangle = 1, kWindowHanning = 2, kWindowHammin
 // under every window. An unknown type leaves the data as the rectangle does. n is at least 2.
 void applyWindow(int n, int16_t type, TransformArray& x);
 
+// The weights applyWindow uses at kTransformLength, computed once per type: index j − 1 holds the weight
+// of element j (the last is 1). All 1 for the rectangle and for an unknown type.
+using WindowWeights = std::array<double, kTransformLength>;
+const WindowWeights& windowWeights(int16_t type);
+
 // Reorders elements 1 … n (n a power of two) so that element i + 1 holds input element (bit-reversed i) + 1.
 void bitReversePermute(int n, TransformArray& x);
+
+// A transform array in split form, counted from 0: element k holds bin k after fftStages.
+struct SplitTransform {
+    std::array<double, kTransformLength> re{};
+    std::array<double, kTransformLength> im{};
+};
+
+// The stages of the transform of fftInPlace on elements 0 … n − 1 of the permuted split array, with the
+// same questions to stopRequested and the same result.
+bool fftStages(int n, SplitTransform& x, const std::function<bool()>& stopRequested = {});
+
+// The analyser's samples are real. Their transform is that of half as many complex elements, sample 2m as
+// the real and sample 2m + 1 as the imaginary part of element m, followed by a stage that separates the
+// spectra of the even and the odd samples and joins them: half the work of the full complex transform.
+inline constexpr int kHalfLength = kTransformLength / 2;
+
+// Where element m (samples 2m and 2m + 1, counted from 0) goes under the bit-reversal permutation of
+// kHalfLength elements (a table computed once).
+using PairOrder = std::array<uint16_t, kHalfLength>;
+const PairOrder& pairOrder();
+
+// The transform of kTransformLength real samples packed into elements 0 … kHalfLength − 1 of x as above,
+// each at its pairOrder place. stopRequested is asked before each stage, as often as fftInPlace asks for
+// kTransformLength elements, with the same meaning. When it ran to the end (true), element k holds bin k
+// of the samples (k = 0 … kHalfLength − 1) as fftInPlace gives it.
+bool fftRealStages(SplitTransform& x, const std::function<bool()>& stopRequested = {});
 
 // The decimation-in-time transform of the permuted array in place. Before each stage it asks
 // stopRequested (when given); a true answer ends the transform at once, leaving the array incomplete, and

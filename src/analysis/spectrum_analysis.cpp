@@ -12,6 +12,16 @@ SpectrumState spectra;
 namespace {
 constexpr int kShownBins = 500;          // output indices 1 … 500 are reduced to magnitudes
 constexpr double kMagnitudeScale = 512;  // |X| of a full-scale sine on a bin: half the transform length
+
+// std::lround of a value from 0 to 4095, halves away from zero, without the library call: x + 0.5 can round
+// up to the next integer in floating point (x just under a half), which the subtraction, exact in this
+// range, catches.
+int roundNonNegative(double x)
+{
+    int r = int(x + 0.5);
+    if (r - x > 0.5) --r;
+    return r;
+}
 } // namespace
 
 void resetSpectra()
@@ -27,25 +37,40 @@ bool analyseChannel(const std::function<int16_t(int)>& sample, int16_t windowTyp
                     SpectrumAccumulator& accumulator, SpectrumArray& linear, SpectrumArray& decibel,
                     const std::function<bool()>& stopRequested)
 {
-    auto x = std::make_unique<TransformArray>();
-    for (int i = 1; i <= kTransformLength; ++i) (*x)[i] = {(sample(i) - 2048) / 2048.0, 0};
-    applyWindow(kTransformLength, windowType, *x);
-    bitReversePermute(kTransformLength, *x);
-    if (!fftInPlace(kTransformLength, *x, stopRequested)) return false;
-    const double p = std::max(pass, 1);
-    // Transform element k + 1 holds bin k; the spectrum keeps bin k at index k, k × Δf, as the trace, the axis
-    // and the crosshair read it.
+    // The windowed samples go in pairs straight to their places after the bit-reversal permutation.
+    auto x = std::make_unique<SplitTransform>();
+    const WindowWeights& weight = windowWeights(windowType);
+    const PairOrder& order = pairOrder();
+    for (int m = 0; m < kHalfLength; ++m) {
+        const size_t place = order[size_t(m)];
+        x->re[place] = (sample(2 * m + 1) - 2048) / 2048.0 * weight[size_t(2 * m)];
+        x->im[place] = (sample(2 * m + 2) - 2048) / 2048.0 * weight[size_t(2 * m + 1)];
+    }
+    if (!fftRealStages(*x, stopRequested)) return false;
+    // Element k holds bin k; the spectrum keeps bin k at index k, k × Δf, as the trace, the axis and the
+    // crosshair read it.
+    PassMagnitudes magnitude{};
     for (int k = 1; k <= kShownBins; ++k) {
-        const double m = std::hypot((*x)[k + 1].re, (*x)[k + 1].im) / kMagnitudeScale;
-        const double v = std::min(m / p + accumulator[size_t(k)] * (p - 1) / p, kLargestAmplitude);
+        const double re = x->re[size_t(k)], im = x->im[size_t(k)];
+        magnitude[size_t(k)] = std::sqrt(re * re + im * im) / kMagnitudeScale;
+    }
+    blendPass(magnitude, pass, maxMode, accumulator, linear, decibel);
+    return true;
+}
+
+void blendPass(const PassMagnitudes& magnitude, int pass, bool maxMode, SpectrumAccumulator& accumulator,
+               SpectrumArray& linear, SpectrumArray& decibel)
+{
+    const double p = std::max(pass, 1);
+    for (int k = 1; k <= kShownBins; ++k) {
+        const double v = std::min(magnitude[size_t(k)] / p + accumulator[size_t(k)] * (p - 1) / p, kLargestAmplitude);
         if (maxMode && !(accumulator[size_t(k)] < v)) continue;
         accumulator[size_t(k)] = v;
-        linear[size_t(k)] = int16_t(std::lround(4095 * v));
+        linear[size_t(k)] = int16_t(roundNonNegative(4095 * v));
     }
     // Bin 0 (DC) is never shown, nor are the cells beyond the 500 bins.
     for (int k : {0, 501, 502}) linear[size_t(k)] = 0;
     toDecibelScale(linear, decibel);
-    return true;
 }
 
 int holdStartSample(int choice, int32_t viewPosition, int16_t crosshairColumn)

@@ -47,6 +47,14 @@ bool analyseChannel(const std::function<int16_t(int)>& sample, int16_t windowTyp
                     SpectrumAccumulator& accumulator, SpectrumArray& linear, SpectrumArray& decibel,
                     const std::function<bool()>& stopRequested = {});
 
+// One pass's magnitudes of bins 1 … 500 relative to a full-scale sine on a bin (index 0 unused).
+using PassMagnitudes = std::array<double, 501>;
+
+// The second half of analyseChannel, for a pass whose transform ran to the end: the magnitudes of pass p
+// blended into the accumulator, and the linear and dB spectra written from it.
+void blendPass(const PassMagnitudes& magnitude, int pass, bool maxMode, SpectrumAccumulator& accumulator,
+               SpectrumArray& linear, SpectrumArray& decibel);
+
 // The HOLD sample after which a spectrum from HOLD starts: 0 for "HOLD t=0" (choice 1); for "HOLD
 // crosshair" (choice 2) the HOLD view position's first sample plus the crosshair column, kept within the
 // HOLD record.

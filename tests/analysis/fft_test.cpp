@@ -1,8 +1,10 @@
-// The analyser's arithmetic on known inputs: lines of bin-centred sines under each window, DC, two tones,
-// the decibel scale, averaging and peak hold, and a transform stopped between its stages.
+// The analyser's arithmetic on known inputs: the transform and the analyser's spectra against direct sums,
+// lines of bin-centred sines under each window, DC, two tones, the decibel scale, averaging and peak hold,
+// and a transform stopped between its stages.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <vector>
 
@@ -53,6 +55,67 @@ TEST(Fft, BitReversalPutsEachElementAtItsMirroredIndex)
         int reversed = 0;
         for (int b = 0; b < 10; ++b) reversed |= ((i >> b) & 1) << (9 - b);
         ASSERT_EQ(x[i + 1].re, reversed) << i;
+    }
+}
+
+// The direct sum X(k) = sum of x(m) e^(+2 pi i k m / n), the transform's convention, for a reference.
+std::vector<std::complex<double>> directTransform(const std::vector<std::complex<double>>& x)
+{
+    const size_t n = x.size();
+    std::vector<std::complex<double>> out(n);
+    for (size_t k = 0; k < n; ++k)
+        for (size_t m = 0; m < n; ++m) out[k] += x[m] * std::polar(1.0, 2 * std::numbers::pi * double(k * m % n) / double(n));
+    return out;
+}
+
+// Every length the transform array holds gives the direct sum of arbitrary complex data: each stage's
+// factors belong to its span whatever the length.
+TEST(Fft, TransformOfEveryLengthIsTheDirectSum)
+{
+    for (int n : {2, 4, 8, 64, 256, kN}) {
+        SCOPED_TRACE(n);
+        std::vector<std::complex<double>> input(static_cast<size_t>(n));
+        kv::TransformArray x;
+        for (int i = 0; i < n; ++i) {
+            input[size_t(i)] = {std::sin(0.37 * i * i + 1), std::cos(1.3 * i) * 0.5 - 0.1};
+            x[i + 1] = {input[size_t(i)].real(), input[size_t(i)].imag()};
+        }
+        kv::bitReversePermute(n, x);
+        ASSERT_TRUE(kv::fftInPlace(n, x));
+        const auto expected = directTransform(input);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_NEAR(x[k + 1].re, expected[size_t(k)].real(), 1e-9 * n) << k;
+            ASSERT_NEAR(x[k + 1].im, expected[size_t(k)].imag(), 1e-9 * n) << k;
+        }
+    }
+}
+
+// The analyser's spectrum of a signal between bins is the windowed direct sum's magnitudes under every
+// window; an unknown window type weighs as the rectangle.
+TEST(Fft, AnalyserSpectrumIsTheWindowedDirectSum)
+{
+    const auto signal = [](int i) {
+        const double t = i - 1;
+        return int16_t(2048 + std::lround(2047 * (0.45 * std::sin(2 * std::numbers::pi * 37.4 * t / kN) +
+                                                  0.3 * std::sin(2 * std::numbers::pi * 211.7 * t / kN + 1) +
+                                                  0.2 * std::sin(0.001 * t * t))));
+    };
+    for (int16_t window : {kv::kWindowRectangle, kv::kWindowHanning, kv::kWindowHamming, kv::kWindowBlackman,
+                           kv::kWindowBartlett, int16_t(9)}) {
+        SCOPED_TRACE(window);
+        kv::TransformArray weighted;
+        for (int i = 1; i <= kN; ++i) weighted[i] = {(signal(i) - 2048) / 2048.0, 0};
+        kv::applyWindow(kN, window == 9 ? kv::kWindowRectangle : window, weighted);
+        std::vector<std::complex<double>> input(kN);
+        for (int i = 0; i < kN; ++i) input[size_t(i)] = weighted[i + 1].re;
+        const auto expected = directTransform(input);
+
+        Analysis a;
+        ASSERT_TRUE(a.run(signal, window));
+        for (int k = 1; k <= 500; ++k) {
+            const double relative = std::min(std::abs(expected[size_t(k)]) / 512, kv::kLargestAmplitude);
+            ASSERT_NEAR(a.linear[size_t(k)], 4095 * relative, 0.5 + 1e-6) << k;
+        }
     }
 }
 
@@ -131,6 +194,8 @@ TEST(Fft, DecibelScaleOfLinearValues)
         {5, -1871},  {41, 1},     // −58.3 dB; 41 is about −40 dB, the scale's zero
         {410, 2049}, {2048, 3479}, // −20 dB and −6 dB
         {4095, 4096}, {4096, 4096},
+        {4097, 4096}, {8192, 4713},   // beyond full scale, as only a data file brings: +6 dB
+        {32767, 5946}, {-5, -2040}, {-32768, -2040},
     };
     kv::SpectrumArray linear{}, decibel{};
     for (size_t i = 0; i < std::size(cases); ++i) linear[i] = cases[i].linear;
