@@ -56,6 +56,8 @@ std::string usageText()
            "  --screenshot-dir DIR    window: where Ctrl+Shift+S saves PNG screenshots (default .)\n"
            "  --scale N               window: integer scale of the 4:3 picture (default: fit)\n"
            "  --fullscreen            window: start full screen (Alt+Enter toggles)\n"
+           "  --renderer WHICH        window: software (default; no OpenGL loaded) or accelerated\n"
+           "                          (SDL's OpenGL renderer)\n"
            "  --help, --version\n"
            "\n"
            "Program parameters: 1 and 2 a device (LIVE HOLD SPECTRUM VOLT TRANS) or a settings file,\n"
@@ -112,6 +114,10 @@ ParseResult parseOptions(const std::vector<std::string>& args)
             o.headless = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--renderer") {
+            if (!value(v) || (v != "software" && v != "accelerated"))
+                return fail("--renderer needs software or accelerated");
+            o.renderer = v == "software" ? WindowRenderer::Software : WindowRenderer::Accelerated;
         } else if (a == "--script") {
             if (!value(o.scriptPath)) return fail("--script needs a file");
         } else if (a == "--adapter") {

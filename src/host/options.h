@@ -13,6 +13,9 @@ enum class InstrumentKind { Simulator, None, Ppdev };
 // The printer: on a port of its own, sharing the instrument's only port through a cable the user swaps,
 // or absent.
 enum class PrinterPlace { Port, Shared, None };
+// How the window presents: drawn by the processor into the window's own memory (no OpenGL loaded), or
+// through SDL's first accelerated renderer (OpenGL or GLES: without a GPU a software GL driver).
+enum class WindowRenderer { Software, Accelerated };
 
 struct Options {
     bool headless = false;
@@ -34,6 +37,7 @@ struct Options {
     std::string screenshotDir = ".";       // window host: where Ctrl+Shift+S writes
     int scale = 0;                         // window host: 0 = fit the desktop
     bool fullscreen = false;
+    WindowRenderer renderer = WindowRenderer::Software; // window host: how frames are presented
     std::vector<std::string> programParameters; // the program's own parameters 1..4
     bool showHelp = false;
     bool showVersion = false;

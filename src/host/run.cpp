@@ -296,7 +296,7 @@ int runProgram(const Options& o)
         }
     } else {
 #ifdef KV_HAVE_SDL
-        WindowConfig config{o.scale, o.fullscreen, o.screenshotDir, {}};
+        WindowConfig config{o.scale, o.fullscreen, o.renderer, o.screenshotDir, {}};
         if (cable) config.swapCable = [&cable] { cable->requestSwap(); };
         std::string err;
         if (!runWindow(m, config, program, restoreOnUnhonouredEnd, err)) {

@@ -160,6 +160,10 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
         if (SDL_GetDesktopDisplayMode(0, &dm) == 0)
             while ((scale + 1) * logicalW <= dm.w * 9 / 10 && (scale + 1) * logicalH <= dm.h * 9 / 10) ++scale;
     }
+    // The software renderer draws into the window's own surface; without this hint SDL would back that
+    // surface with an OpenGL texture and load the GL stack after all (a software GL driver where there is
+    // no GPU: tens of megabytes for a 640x480 picture).
+    if (config.renderer == WindowRenderer::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window = SDL_CreateWindow("KV520", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logicalW * scale,
                                           logicalH * scale,
                                           SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
@@ -169,8 +173,16 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, config.scale > 0 ? "nearest" : "linear");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer = nullptr;
+    if (config.renderer == WindowRenderer::Accelerated)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return false;
+    }
     SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;

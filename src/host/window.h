@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -13,6 +14,7 @@ namespace host {
 struct WindowConfig {
     int scale = 0;              // 0 = fit the desktop
     bool fullscreen = false;
+    WindowRenderer renderer = WindowRenderer::Software;
     std::string screenshotDir = ".";
     std::function<void()> swapCable; // Ctrl+Shift+P: the one-port PC's cable to the other device
 };

@@ -177,6 +177,9 @@ TEST(Options, ParsesTheCommandLine)
     EXPECT_EQ(sim.options.simMemory, "corrupt");
     EXPECT_TRUE(sim.options.simSlowCable);
 
+    EXPECT_EQ(host::parseOptions({}).options.renderer, host::WindowRenderer::Software);
+    EXPECT_EQ(host::parseOptions({"--renderer", "accelerated"}).options.renderer, host::WindowRenderer::Accelerated);
+
     auto p = host::parseOptions({"--instrument", "ppdev:/dev/parport0"});
     EXPECT_EQ(p.options.instrument, host::InstrumentKind::Ppdev);
     EXPECT_EQ(p.options.ppdevPath, "/dev/parport0");
@@ -184,7 +187,7 @@ TEST(Options, ParsesTheCommandLine)
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--adapter", "svga"}, {"--instrument", "sim@xyz"}, {"--drive", "C"}, {"--printer", "LPT4=file:x"},
              {"--printer", "LPT1=/tmp/x"}, {"--script", "x"}, {"--bogus"}, {"--", "1", "2", "3", "4", "5"},
-             {"--scale", "0"}, {"--ch1"}, {"--sim-memory", "wiped"}})
+             {"--scale", "0"}, {"--ch1"}, {"--sim-memory", "wiped"}, {"--renderer", "gl"}, {"--renderer"}})
         EXPECT_NE(host::parseOptions(bad).error, "") << bad[0];
 }
 
