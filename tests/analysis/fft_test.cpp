@@ -235,22 +235,26 @@ TEST(Fft, PassesOfACycleAverageAndMaxModeHoldsThePeak)
     EXPECT_EQ(follow.linear[30], single[0]);
 }
 
-TEST(Fft, AStopBeforeTheFourthStageLeavesEverythingAsItWas)
+TEST(Fft, AStopBeforeAnyStageLeavesEverythingAsItWas)
 {
     Analysis a;
     a.run(tones({{0.5, 10}}), kv::kWindowHanning);
     const Analysis before = a;
-    int asked = 0;
-    const bool done = kv::analyseChannel(tones({{0.9, 77}}), kv::kWindowHanning, 1, false, a.accumulator, a.linear,
-                                         a.decibel, [&asked] { return ++asked == 4; });
-    EXPECT_FALSE(done);
-    EXPECT_EQ(asked, 4);
-    EXPECT_EQ(a.linear, before.linear);
-    EXPECT_EQ(a.decibel, before.decibel);
-    EXPECT_EQ(a.accumulator, before.accumulator);
+    // The first stage, one in the middle, and the last one, which joins the even and odd samples' spectra.
+    for (int stopAt : {1, 4, 10}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        const bool done = kv::analyseChannel(tones({{0.9, 77}}), kv::kWindowHanning, 1, false, a.accumulator,
+                                             a.linear, a.decibel, [&asked, stopAt] { return ++asked == stopAt; });
+        EXPECT_FALSE(done);
+        EXPECT_EQ(asked, stopAt);
+        EXPECT_EQ(a.linear, before.linear);
+        EXPECT_EQ(a.decibel, before.decibel);
+        EXPECT_EQ(a.accumulator, before.accumulator);
+    }
 
     // Unstopped, the transform asks once before each of its ten stages.
-    asked = 0;
+    int asked = 0;
     EXPECT_TRUE(kv::analyseChannel(tones({{0.9, 77}}), kv::kWindowHanning, 1, false, a.accumulator, a.linear,
                                    a.decibel, [&asked] { return ++asked > 10; }));
     EXPECT_EQ(asked, 10);
