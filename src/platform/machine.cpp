@@ -18,7 +18,7 @@ constexpr uint64_t kIdleSliceUs = 10000;
 constexpr uint64_t kPollCostUs = 20;
 } // namespace
 
-Machine::Machine(Clock& clk) : clock(clk), bus(clk), timer(clk, speaker)
+Machine::Machine(Clock& clk) : clock(clk), virtualClock(dynamic_cast<VirtualClock*>(&clk)), bus(clk), timer(clk, speaker)
 {
     bus.attach(0x40, 0x43, &timer);
     bus.attach(0x61, 0x61, &timer);
@@ -51,31 +51,50 @@ void install(Machine* m)
     detail::installedVideo = m ? m->video.get() : nullptr;
 }
 
+namespace {
+[[noreturn, gnu::noinline]] void noMachine() { throw std::logic_error("no virtual PC installed"); }
+} // namespace
+
 Machine& machine()
 {
-    if (!gMachine) throw std::logic_error("no virtual PC installed");
+    if (!gMachine) [[unlikely]] noMachine();
     return *gMachine;
 }
 
 bool installed() { return gMachine != nullptr; }
 
-void service()
+namespace {
+
+// A tick is due on the machine's clock; on the virtual clock without a call.
+bool tickDue(const Machine& m)
 {
-    Machine& m = machine();
-    if (m.interruptsOff == 0 && m.timer.tickDue(m.clock.nowUs())) m.timer.fireDueTicks(m.vectors);
-    if (m.closeRequested && !m.ending) halt(0);
+    return m.virtualClock ? m.timer.tickDueAtNs(m.virtualClock->nowNs()) : m.timer.tickDue(m.clock.nowUs());
 }
+
+// service() on a machine in hand: every port access makes it, so the common case (no tick due, no close
+// requested) is two compares.
+inline void serviceOn(Machine& m)
+{
+    if (m.interruptsOff == 0 && tickDue(m)) m.timer.fireDueTicks(m.vectors);
+    if (m.closeRequested.load(std::memory_order_relaxed) && !m.ending) halt(0);
+}
+
+} // namespace
+
+void service() { serviceOn(machine()); }
 
 uint8_t portIn(uint16_t port)
 {
-    service();
-    return machine().bus.in(port);
+    Machine& m = machine();
+    serviceOn(m);
+    return m.bus.in(port);
 }
 
 void portOut(uint16_t port, uint8_t value)
 {
-    service();
-    machine().bus.out(port, value);
+    Machine& m = machine();
+    serviceOn(m);
+    m.bus.out(port, value);
 }
 
 InterruptHandler getVector(uint8_t number) { return machine().vectors[number]; }
@@ -92,7 +111,7 @@ InterruptsOff::InterruptsOff() { ++machine().interruptsOff; }
 InterruptsOff::~InterruptsOff()
 {
     Machine& m = machine();
-    if (--m.interruptsOff == 0) m.timer.fireDueTicks(m.vectors);
+    if (--m.interruptsOff == 0 && tickDue(m)) m.timer.fireDueTicks(m.vectors);
 }
 
 void waitForTick()

@@ -22,6 +22,7 @@
 namespace pc {
 
 class Clock;
+class VirtualClock;
 class Dos;
 class Video;
 class Mouse;
@@ -56,6 +57,7 @@ struct Machine {
     uint64_t workDone() const;
 
     Clock& clock;
+    VirtualClock* const virtualClock; // clock when it is the virtual one: service calls read it inline
     Speaker speaker;
     PortBus bus;
     Timer timer;

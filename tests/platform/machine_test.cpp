@@ -55,6 +55,33 @@ TEST_F(MachineTest, TicksArriveAtTheTimerRateAndWaitWhileInterruptsAreOff)
     EXPECT_NEAR(gTicks - before, 100, 1);
 }
 
+std::vector<uint64_t> gTickNs;
+
+TEST(MachineTicks, ATickArrivesAtTheFirstPortAccessWhoseMicrosecondReadingHasReachedIt)
+{
+    // The machine reads the clock in whole microseconds: with accesses that cost odd nanoseconds, a
+    // tick is delivered at the first access whose reading is at or past the tick, never earlier.
+    static pc::Clock* clockSeen = nullptr;
+    const pc::InterruptHandler record = [] { gTickNs.push_back(static_cast<pc::VirtualClock*>(clockSeen)->nowNs()); };
+    const uint64_t periodNs = 65536ull * 1'000'000'000ull / pc::kPitHz; // the PIT's default rate
+    for (uint32_t accessNs : {777u, 1001u, 333u, 1000u}) {
+        pc::VirtualClock clock(accessNs);
+        pc::Machine m(clock);
+        pc::install(&m);
+        clockSeen = &clock;
+        gTickNs.clear();
+        pc::setVector(0x1C, record);
+        while (gTickNs.size() < 3) pc::portIn(0x300);
+        pc::install(nullptr);
+        for (uint64_t k = 1; k <= 3; ++k) {
+            // the first access time t (a multiple of accessNs) with t / 1000 microseconds >= the tick
+            uint64_t t = 0;
+            while ((t / 1000) * 1000 < k * periodNs) t += accessNs;
+            EXPECT_EQ(gTickNs[k - 1], t) << "tick " << k << " at " << accessNs << " ns an access";
+        }
+    }
+}
+
 TEST_F(MachineTest, BusyWaitOnTicksLetsVirtualTimePass)
 {
     pc::setVector(0x1C, countTick);
