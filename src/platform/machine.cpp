@@ -10,7 +10,6 @@
 namespace pc {
 
 namespace {
-Machine* gMachine = nullptr;
 // Empty polls without port traffic or drawing after which the keyboard service starts idling.
 constexpr uint32_t kPollsBeforeIdle = 8;
 constexpr uint64_t kIdleSliceUs = 10000;
@@ -26,7 +25,7 @@ Machine::Machine(Clock& clk) : clock(clk), virtualClock(dynamic_cast<VirtualCloc
 
 Machine::~Machine()
 {
-    if (gMachine == this) install(nullptr);
+    if (detail::installedMachine == this) install(nullptr);
 }
 
 ParallelPort& Machine::addParallelPort(uint16_t base)
@@ -47,55 +46,23 @@ ParallelPort* Machine::parallelPort(uint16_t base)
 
 void install(Machine* m)
 {
-    gMachine = m;
+    detail::installedMachine = m;
     detail::installedVideo = m ? m->video.get() : nullptr;
 }
 
-namespace {
-[[noreturn, gnu::noinline]] void noMachine() { throw std::logic_error("no virtual PC installed"); }
-} // namespace
+void detail::noMachine() { throw std::logic_error("no virtual PC installed"); }
 
-Machine& machine()
+Machine& machine() { return detail::checkedMachine(); }
+
+bool installed() { return detail::installedMachine != nullptr; }
+
+void detail::serviceOn(Machine& m)
 {
-    if (!gMachine) [[unlikely]] noMachine();
-    return *gMachine;
-}
-
-bool installed() { return gMachine != nullptr; }
-
-namespace {
-
-// A tick is due on the machine's clock; on the virtual clock without a call.
-bool tickDue(const Machine& m)
-{
-    return m.virtualClock ? m.timer.tickDueAtNs(m.virtualClock->nowNs()) : m.timer.tickDue(m.clock.nowUs());
-}
-
-// service() on a machine in hand: every port access makes it, so the common case (no tick due, no close
-// requested) is two compares.
-inline void serviceOn(Machine& m)
-{
-    if (m.interruptsOff == 0 && tickDue(m)) m.timer.fireDueTicks(m.vectors);
+    if (m.interruptsOff == 0 && detail::tickDue(m)) m.timer.fireDueTicks(m.vectors);
     if (m.closeRequested.load(std::memory_order_relaxed) && !m.ending) halt(0);
 }
 
-} // namespace
-
-void service() { serviceOn(machine()); }
-
-uint8_t portIn(uint16_t port)
-{
-    Machine& m = machine();
-    serviceOn(m);
-    return m.bus.in(port);
-}
-
-void portOut(uint16_t port, uint8_t value)
-{
-    Machine& m = machine();
-    serviceOn(m);
-    m.bus.out(port, value);
-}
+void service() { detail::serviceOn(machine()); }
 
 InterruptHandler getVector(uint8_t number) { return machine().vectors[number]; }
 
@@ -111,7 +78,7 @@ InterruptsOff::InterruptsOff() { ++machine().interruptsOff; }
 InterruptsOff::~InterruptsOff()
 {
     Machine& m = machine();
-    if (--m.interruptsOff == 0 && tickDue(m)) m.timer.fireDueTicks(m.vectors);
+    if (--m.interruptsOff == 0 && detail::tickDue(m)) m.timer.fireDueTicks(m.vectors);
 }
 
 void waitForTick()
@@ -137,7 +104,7 @@ void delayMs(uint32_t ms)
 
 void noteActivity()
 {
-    if (gMachine) ++gMachine->activity;
+    if (detail::installedMachine) ++detail::installedMachine->activity;
 }
 
 bool dosCharReady()

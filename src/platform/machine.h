@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/speaker.h"
@@ -21,8 +22,6 @@
 
 namespace pc {
 
-class Clock;
-class VirtualClock;
 class Dos;
 class Video;
 class Mouse;
@@ -83,6 +82,44 @@ struct Machine {
     uint64_t inputPolls = 0;
 };
 
+namespace detail {
+// The installed machine, kept by install().
+inline Machine* installedMachine = nullptr;
+[[noreturn, gnu::noinline]] void noMachine();
+inline Machine& checkedMachine()
+{
+    if (!installedMachine) [[unlikely]] noMachine();
+    return *installedMachine;
+}
+// A tick has fallen due on the machine's clock; on the virtual clock without a call.
+inline bool tickDue(const Machine& m)
+{
+    return m.virtualClock ? m.timer.tickDueAtNs(m.virtualClock->nowNs()) : m.timer.tickDue(m.clock.nowUs());
+}
+// service() on the machine in hand.
+void serviceOn(Machine& m);
+// Whether service() has anything to do: a tick due with interrupts on, or a close to honour.
+inline bool serviceWanted(const Machine& m)
+{
+    return (m.interruptsOff == 0 && tickDue(m)) || (m.closeRequested.load(std::memory_order_relaxed) && !m.ending);
+}
+} // namespace detail
+
+// Port I/O: each makes the service call first, then the access. The program's link to the instrument
+// makes millions of these a second, so the case of no tick due and no close requested is inline.
+inline uint8_t portIn(uint16_t port)
+{
+    Machine& m = detail::checkedMachine();
+    if (detail::serviceWanted(m)) [[unlikely]] detail::serviceOn(m);
+    return m.bus.in(port);
+}
+inline void portOut(uint16_t port, uint8_t value)
+{
+    Machine& m = detail::checkedMachine();
+    if (detail::serviceWanted(m)) [[unlikely]] detail::serviceOn(m);
+    m.bus.out(port, value);
+}
+
 // Makes machine the one the service calls act on (nullptr to remove it).
 void install(Machine* machine);
 Machine& machine();
@@ -91,10 +128,6 @@ bool installed();
 // Delivers due timer ticks (unless interrupts are off) and, when the program is not ending, honours a
 // close request by halting. Every service below calls it first.
 void service();
-
-// Port I/O.
-uint8_t portIn(uint16_t port);
-void portOut(uint16_t port, uint8_t value);
 
 // Interrupt vectors and software interrupts. raiseInterrupt calls the installed handler, if any.
 InterruptHandler getVector(uint8_t number);
