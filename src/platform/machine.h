@@ -80,6 +80,7 @@ struct Machine {
     // Keyboard and mouse service calls so far: a host tells a program that watches its input (but
     // perhaps not the keyboard) from one that is busy elsewhere.
     uint64_t inputPolls = 0;
+    uint32_t accessesSinceClockRead = 0; // port accesses that did not look at a real clock (see serviceWanted)
 };
 
 namespace detail {
@@ -98,10 +99,19 @@ inline bool tickDue(const Machine& m)
 }
 // service() on the machine in hand.
 void serviceOn(Machine& m);
-// Whether service() has anything to do: a tick due with interrupts on, or a close to honour.
-inline bool serviceWanted(const Machine& m)
+// On a real clock a port access looks at the time only this often: reading the clock costs several times
+// what the access does, and a tick is an asynchronous interrupt anyway, late by a few accesses at most.
+inline constexpr uint32_t kAccessesPerClockRead = 16;
+// Whether a port access's service call has anything to do: a tick due with interrupts on, or a close to
+// honour. On the virtual clock the tick check is exact at every access.
+inline bool serviceWanted(Machine& m)
 {
-    return (m.interruptsOff == 0 && tickDue(m)) || (m.closeRequested.load(std::memory_order_relaxed) && !m.ending);
+    if (m.closeRequested.load(std::memory_order_relaxed) && !m.ending) return true;
+    if (m.interruptsOff != 0) return false;
+    if (m.virtualClock) return m.timer.tickDueAtNs(m.virtualClock->nowNs());
+    if (++m.accessesSinceClockRead < kAccessesPerClockRead) return false;
+    m.accessesSinceClockRead = 0;
+    return m.timer.tickDue(m.clock.nowUs());
 }
 } // namespace detail
 

@@ -82,6 +82,38 @@ TEST(MachineTicks, ATickArrivesAtTheFirstPortAccessWhoseMicrosecondReadingHasRea
     }
 }
 
+// A clock that is not the virtual one (as the window host's real clock): time moves when the test says.
+struct HandClock final : pc::Clock {
+    uint64_t us = 0;
+    uint64_t nowUs() const override { return us; }
+    void chargePortAccess() override {}
+    void idle(uint64_t maxUs) override { us += maxUs; }
+    bool isVirtual() const override { return false; }
+};
+
+TEST(MachineTicks, OnARealClockADueTickArrivesWithinAFewAccessesAndAServiceCallAtOnce)
+{
+    HandClock clock;
+    pc::Machine m(clock);
+    pc::install(&m);
+    gTicks = 0;
+    pc::setVector(0x1C, countTick);
+    clock.us = 60'000; // past the first tick, 54.9 ms after the start
+    uint32_t accesses = 0;
+    while (gTicks == 0 && accesses < 1000) {
+        pc::portIn(0x300);
+        ++accesses;
+    }
+    EXPECT_EQ(gTicks, 1);
+    EXPECT_LE(accesses, pc::detail::kAccessesPerClockRead);
+    clock.us = 120'000;
+    pc::service();
+    EXPECT_EQ(gTicks, 2) << "a service call looks at the clock itself";
+    pc::requestClose();
+    EXPECT_THROW(pc::portOut(0x300, 0), pc::ProgramEnded) << "a close is taken at the next access";
+    pc::install(nullptr);
+}
+
 TEST_F(MachineTest, BusyWaitOnTicksLetsVirtualTimePass)
 {
     pc::setVector(0x1C, countTick);
