@@ -1,5 +1,7 @@
 // Acquisitions with the instrument model on the port: one LIVE pass of both channels at the fastest time
-// base (program and model together) and one HOLD record of 2 x 7500 samples.
+// base (program and model together) and one HOLD record of 2 x 7500 samples; beside them the port bus's
+// own cost per access on the instrument port, with a peripheral that does nothing, so that a pass can be
+// compared with its port accesses times that cost in the same run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -75,5 +77,35 @@ void holdTwoTimes7500(benchmark::State& state)
     state.counters["port accesses"] = benchmark::Counter(double(bench.machine.bus.accessCount()) / double(state.iterations()));
 }
 BENCHMARK(holdTwoTimes7500)->Unit(benchmark::kMillisecond);
+
+// A peripheral that answers at once: what an access to it costs is the bus's own cost.
+struct IdlePeripheral final : pc::ParallelPeripheral {
+    void dataLines(uint8_t levels) override { benchmark::DoNotOptimize(levels); }
+    void controlLines(uint8_t levels) override { benchmark::DoNotOptimize(levels); }
+    uint8_t statusLines() override { return 0x78; }
+};
+
+void busAccessIdlePeripheral(benchmark::State& state)
+{
+    pc::VirtualClock clock;
+    pc::Machine machine{clock};
+    IdlePeripheral idle;
+    machine.addParallelPort(0x378).plug(&idle);
+    pc::install(&machine);
+    // the link's mix: data, control strobe, control idle, status read
+    constexpr int kRounds = 64, kAccesses = 4 * kRounds;
+    for (auto _ : state) {
+        for (int i = 0; i < kRounds; ++i) {
+            pc::portOut(0x378, uint8_t(i));
+            pc::portOut(0x37A, 0x0C);
+            pc::portOut(0x37A, 0x04);
+            benchmark::DoNotOptimize(pc::portIn(0x379));
+        }
+    }
+    state.counters["s per access"] =
+        benchmark::Counter(kAccesses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    pc::install(nullptr);
+}
+BENCHMARK(busAccessIdlePeripheral);
 
 } // namespace

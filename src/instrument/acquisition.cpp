@@ -24,6 +24,31 @@ void resetMeasurementGlobals()
     for (int c = 1; c <= 2; ++c) acquisition.transCount[c] = kSampleCentre;
 }
 
+ScratchRecord::ScratchRecord()
+{
+    for (auto& ch : channel) ch.samples.fill(kSampleCentre);
+    writtenFirst.fill(SampleRecord::kLast + 1);
+    writtenLast.fill(SampleRecord::kFirst - 1);
+}
+
+void ScratchRecord::put(int c, int32_t k, int16_t value)
+{
+    const size_t i = size_t(c - 1);
+    channel[i][k] = value;
+    writtenFirst[i] = std::min(writtenFirst[i], k);
+    writtenLast[i] = std::max(writtenLast[i], k);
+}
+
+void ScratchRecord::clear()
+{
+    for (size_t i = 0; i < channel.size(); ++i) {
+        if (writtenFirst[i] <= writtenLast[i])
+            std::fill(&channel[i][writtenFirst[i]], &channel[i][writtenLast[i]] + 1, kSampleCentre);
+        writtenFirst[i] = SampleRecord::kLast + 1;
+        writtenLast[i] = SampleRecord::kFirst - 1;
+    }
+}
+
 namespace {
 
 constexpr uint8_t kKeySpace = 32;
@@ -113,7 +138,7 @@ int16_t limitedSample(int32_t v) { return int16_t(std::clamp(v, 0, 4095)); }
 // holds the second converter's samples of the same input, which fill the even positions after the
 // converter correction, while c's own samples fill the odd ones.
 template <class Dest>
-void copyChannel(const AcquisitionSettings& s, ScratchRecord& scratch, int c, int32_t n, Dest& dest)
+void copyChannel(const AcquisitionSettings& s, const ScratchRecord& scratch, int c, int32_t n, Dest& dest)
 {
     const int first = Dest::kFirst, last = Dest::kLast;
     if (!s.interleave) {
@@ -135,7 +160,7 @@ void copyChannel(const AcquisitionSettings& s, ScratchRecord& scratch, int c, in
 
 // The scope devices' copy by channel mode, with the range flags.
 template <class Dest>
-void copyByMode(DeviceRecord& r, const AcquisitionSettings& s, ScratchRecord& scratch, int32_t n, Dest& d1, Dest& d2)
+void copyByMode(DeviceRecord& r, const AcquisitionSettings& s, const ScratchRecord& scratch, int32_t n, Dest& d1, Dest& d2)
 {
     switch (s.channelMode) {
     case 1:
@@ -169,11 +194,12 @@ void clearRangeFlags(DeviceRecord& r)
     for (int c = 1; c <= 2; ++c) r.overRange[c] = r.underRange[c] = 0;
 }
 
-std::unique_ptr<ScratchRecord> newScratch()
+// The acquisitions' scratch, made once and cleared for each record.
+ScratchRecord& clearedScratch()
 {
-    auto scratch = std::make_unique<ScratchRecord>();
-    for (auto& ch : scratch->channel) ch.samples.fill(kSampleCentre);
-    return scratch;
+    if (!acquisition.scratch) acquisition.scratch = std::make_unique<ScratchRecord>();
+    else acquisition.scratch->clear();
+    return *acquisition.scratch;
 }
 
 // After auto-ranging, before the settings are built: when a range of a channel the mode shows moved away
@@ -198,7 +224,7 @@ template <class Dest>
 void acquireScope(DeviceKind kind, Dest& d1, Dest& d2)
 {
     DeviceRecord& r = recordOf(kind);
-    auto scratch = newScratch();
+    ScratchRecord& scratch = clearedScratch();
     autoRangeStep(r);
     redrawOnRangeChange(kind, r);
     AcquisitionSettings s;
@@ -216,8 +242,8 @@ void acquireScope(DeviceKind kind, Dest& d1, Dest& d2)
     if (finished) {
         s.range[1] = r.range[1];
         s.range[2] = r.range[2];
-        readRecord(s, *scratch);
-        copyByMode(r, s, *scratch, r.recordLength, d1, d2);
+        readRecord(s, scratch);
+        copyByMode(r, s, scratch, r.recordLength, d1, d2);
     } else {
         clearRangeFlags(r);
     }
@@ -290,9 +316,7 @@ void readChannel(int c, AcquisitionSettings& s, ScratchRecord& scratch, int32_t 
     const int32_t upper = 2048 + amount, lower = 2048 - amount;
     s.overRange[c] = 0;
     s.underRange[c] = 1;
-    SampleRecord& dest = scratch[c];
-    for (int32_t k = -s.readLength; k <= 0; ++k)
-        if (k >= SampleRecord::kFirst) dest[k] = kSampleCentre;
+    for (int32_t k = std::max(-s.readLength, SampleRecord::kFirst); k <= 0; ++k) scratch.put(c, k, kSampleCentre);
 
     const bool slow = s.rate <= kSlowRateThresholdHz;
     const Alignment a = alignmentFor(start == 0, s.triggerSource, slow);
@@ -309,7 +333,7 @@ void readChannel(int c, AcquisitionSettings& s, ScratchRecord& scratch, int32_t 
     for (int32_t k = s.postTrigger - span; k <= s.postTrigger - a.e; ++k) {
         const uint16_t v = readSampleNibblePair();
         const int32_t pos = k + a.g;
-        if (pos >= SampleRecord::kFirst && pos <= SampleRecord::kLast) dest[pos] = int16_t(v);
+        if (pos >= SampleRecord::kFirst && pos <= SampleRecord::kLast) scratch.put(c, pos, int16_t(v));
         if (v >= upper || v <= lower) inBand = false;
         if (v > kOverRangeHigh || v < kOverRangeLow) over = true;
     }
@@ -367,7 +391,7 @@ void acquireHold() { acquireScope(DeviceKind::Hold, holdSamples(1), holdSamples(
 bool acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
 {
     DeviceRecord& r = recordOf(DeviceKind::Spectrum);
-    auto scratch = newScratch();
+    ScratchRecord& scratch = clearedScratch();
     autoRangeStep(r);
     redrawOnRangeChange(DeviceKind::Spectrum, r);
     AcquisitionSettings s;
@@ -386,8 +410,8 @@ bool acquireSpectrumRecord(SampleRecord& channel1, SampleRecord& channel2)
     if (waitFinishedOrKey(runSeconds(s), kPollMainLoop)) {
         s.range[1] = r.range[1];
         s.range[2] = r.range[2];
-        readRecord(s, *scratch);
-        copyByMode(r, s, *scratch, kSpectrumReadLength, channel1, channel2);
+        readRecord(s, scratch);
+        copyByMode(r, s, scratch, kSpectrumReadLength, channel1, channel2);
         return true;
     }
     clearRangeFlags(r);
@@ -425,7 +449,7 @@ void voltStep(int pollKind)
 void acquireVoltFast(int a, int pollKind)
 {
     DeviceRecord& r = recordOf(DeviceKind::Volt);
-    auto scratch = newScratch();
+    ScratchRecord& scratch = clearedScratch();
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     programInputs(s);
@@ -437,11 +461,11 @@ void acquireVoltFast(int a, int pollKind)
     programAcquisition(s);
     const bool finished = waitForTrigger(t, t, true, false, runSeconds(s), pollKind);
     if (!finished) return;
-    readRecord(s, *scratch);
+    readRecord(s, scratch);
     r.overRange[a] = s.overRange[a];
     r.underRange[a] = s.underRange[a];
     VoltRecord& dest = acquisition.voltRecord[a];
-    for (int k = 0; k <= r.recordLength + 5 && k < int(dest.size()); ++k) dest[size_t(k)] = (*scratch)[a][k];
+    for (int k = 0; k <= r.recordLength + 5 && k < int(dest.size()); ++k) dest[size_t(k)] = scratch[a][k];
 }
 
 void acquireVoltFrequency(int a, int pollKind)
@@ -452,10 +476,10 @@ void acquireVoltFrequency(int a, int pollKind)
     double frequency = 0;
     int32_t highSum = 0, lowSum = 0;
     uint8_t overRange = 0, underRange = 0; // of the last record read
-    auto scratch = newScratch();
+    ScratchRecord& scratch = clearedScratch();
     for (;;) {
         g = std::clamp(g, 1, 13);
-        for (auto& ch : scratch->channel) ch.samples.fill(kSampleCentre);
+        scratch.clear();
         AcquisitionSettings s;
         buildAcquisitionSettings(r, s);
         for (int i = 1; i <= 3; ++i) {
@@ -474,10 +498,10 @@ void acquireVoltFrequency(int a, int pollKind)
             return;
         }
         const double rate = s.rate;
-        readRecord(s, *scratch);
+        readRecord(s, scratch);
         overRange = s.overRange[a];
         underRange = s.underRange[a];
-        const SampleRecord& v = (*scratch)[a];
+        const SampleRecord& v = scratch[a];
         int32_t mx = v[5], mn = v[5];
         for (int32_t k = 5; k <= n + 5; ++k) {
             mx = std::max<int32_t>(mx, v[k]);
@@ -518,7 +542,7 @@ void acquireVoltFrequency(int a, int pollKind)
         g -= g < 3 ? 1 : 2;
         if (g < 1) break;
     }
-    const SampleRecord& v = (*scratch)[a];
+    const SampleRecord& v = scratch[a];
     VoltRecord& dest = acquisition.voltRecord[a];
     for (int k = 0; k <= r.recordLength && k < int(dest.size()); ++k) dest[size_t(k)] = v[k];
     // The automatic range follows this record as it follows a triggered one; flags left from an earlier
@@ -534,7 +558,7 @@ namespace {
 // The recorder reads a few samples many times a second: its scratch is made once.
 ScratchRecord& transScratch()
 {
-    if (!acquisition.transScratch) acquisition.transScratch = newScratch();
+    if (!acquisition.transScratch) acquisition.transScratch = std::make_unique<ScratchRecord>();
     return *acquisition.transScratch;
 }
 } // namespace
@@ -542,7 +566,7 @@ ScratchRecord& transScratch()
 void transDcLevel()
 {
     DeviceRecord& r = recordOf(DeviceKind::Trans);
-    ScratchRecord* scratch = &transScratch();
+    ScratchRecord& scratch = transScratch();
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     voltStyleSettings(s, 2);
@@ -555,16 +579,16 @@ void transDcLevel()
     resetTicks(shared.tickCount2);
     while (!acquisitionFinished() && ticksOf(shared.tickCount2) <= 100) pauseIfLong(runSeconds(s));
     if (!acquisitionFinished()) return;
-    readRecord(s, *scratch);
+    readRecord(s, scratch);
     for (int c = 1; c <= 2; ++c)
-        acquisition.transDcValue[c] = int16_t(((*scratch)[c][3] + (*scratch)[c][4] + (*scratch)[c][5]) / 3);
+        acquisition.transDcValue[c] = int16_t((scratch[c][3] + scratch[c][4] + scratch[c][5]) / 3);
 }
 
 void transPeriodMeasure()
 {
     DeviceRecord& r = recordOf(DeviceKind::Trans);
     DeviceRecord& volt = recordOf(DeviceKind::Volt);
-    auto scratch = newScratch();
+    ScratchRecord& scratch = clearedScratch();
     AcquisitionSettings s;
     buildAcquisitionSettings(r, s);
     voltStyleSettings(s, 2);
@@ -589,10 +613,10 @@ void transPeriodMeasure()
         pauseIfLong(runSeconds(s));
     }
     if (!finished) return;
-    readRecord(s, *scratch);
+    readRecord(s, scratch);
     for (int c = 1; c <= 2; ++c) {
         volt.overRange[c] = 0;
-        const SampleRecord& v = (*scratch)[c];
+        const SampleRecord& v = scratch[c];
         int32_t k = 100;
         while (k < 196 && v[k] > 2048 - 128) ++k;
         while (k < 197 && v[k] < 2048) ++k;

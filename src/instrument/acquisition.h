@@ -37,10 +37,21 @@ struct LiveRecord {
 // VOLT's record of one channel: samples 0..505 after the trigger.
 using VoltRecord = std::array<int16_t, 506>;
 
-// The channels of one acquisition as read from the instrument, allocated per acquisition.
+// The channels of one acquisition as read from the instrument. Positions not read hold the centre value.
+// The record is kept from one acquisition to the next: clear() puts the centre back only where samples
+// were written, so a pass does not refill 2 x 15041 samples to read a thousand.
 struct ScratchRecord {
-    std::array<SampleRecord, 2> channel; // [0] channel 1, [1] channel 2
-    SampleRecord& operator[](int c) { return channel[size_t(c - 1)]; }
+    ScratchRecord();
+    const SampleRecord& operator[](int c) const { return channel[size_t(c - 1)]; }
+    // Stores sample k of channel c (1, 2); k within SampleRecord's positions.
+    void put(int c, int32_t k, int16_t value);
+    // Every position back to the centre value.
+    void clear();
+
+private:
+    std::array<SampleRecord, 2> channel;   // [0] channel 1, [1] channel 2
+    std::array<int32_t, 2> writtenFirst{}; // positions written since the last clear (first > last: none)
+    std::array<int32_t, 2> writtenLast{};
 };
 
 // Results of the acquisitions kept for the displays, meters and recorder.
@@ -55,6 +66,7 @@ struct AcquisitionState {
     OneBased<double, 2> transMax;             // TRANS largest sample of the period read, from the centre
     OneBased<double, 2> transMin;             // TRANS smallest sample of the period read, from the centre
     OneBased<int16_t, 2> transCount;          // TRANS: the latest sample of each channel in counts (2048 = zero)
+    std::unique_ptr<ScratchRecord> scratch;      // the scope, spectrum and VOLT acquisitions' scratch, cleared per record
     std::unique_ptr<ScratchRecord> transScratch; // the TRANS readings' scratch, kept from one sample to the next
 };
 extern AcquisitionState acquisition;

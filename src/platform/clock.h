@@ -27,6 +27,7 @@ class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(uint32_t portAccessNs = 1000) : portAccessNs_(portAccessNs) {}
     uint64_t nowUs() const override { return nowNs_ / 1000; }
+    uint64_t nowNs() const { return nowNs_; }
     void chargePortAccess() override { nowNs_ += portAccessNs_; }
     void idle(uint64_t maxUs) override { nowNs_ += maxUs * 1000; }
     void chargeUs(uint64_t us) override { nowNs_ += us * 1000; }

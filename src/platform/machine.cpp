@@ -10,7 +10,6 @@
 namespace pc {
 
 namespace {
-Machine* gMachine = nullptr;
 // Empty polls without port traffic or drawing after which the keyboard service starts idling.
 constexpr uint32_t kPollsBeforeIdle = 8;
 constexpr uint64_t kIdleSliceUs = 10000;
@@ -18,7 +17,7 @@ constexpr uint64_t kIdleSliceUs = 10000;
 constexpr uint64_t kPollCostUs = 20;
 } // namespace
 
-Machine::Machine(Clock& clk) : clock(clk), bus(clk), timer(clk, speaker)
+Machine::Machine(Clock& clk) : clock(clk), virtualClock(dynamic_cast<VirtualClock*>(&clk)), bus(clk), timer(clk, speaker)
 {
     bus.attach(0x40, 0x43, &timer);
     bus.attach(0x61, 0x61, &timer);
@@ -26,7 +25,7 @@ Machine::Machine(Clock& clk) : clock(clk), bus(clk), timer(clk, speaker)
 
 Machine::~Machine()
 {
-    if (gMachine == this) install(nullptr);
+    if (detail::installedMachine == this) install(nullptr);
 }
 
 ParallelPort& Machine::addParallelPort(uint16_t base)
@@ -47,36 +46,23 @@ ParallelPort* Machine::parallelPort(uint16_t base)
 
 void install(Machine* m)
 {
-    gMachine = m;
+    detail::installedMachine = m;
     detail::installedVideo = m ? m->video.get() : nullptr;
 }
 
-Machine& machine()
+void detail::noMachine() { throw std::logic_error("no virtual PC installed"); }
+
+Machine& machine() { return detail::checkedMachine(); }
+
+bool installed() { return detail::installedMachine != nullptr; }
+
+void detail::serviceOn(Machine& m)
 {
-    if (!gMachine) throw std::logic_error("no virtual PC installed");
-    return *gMachine;
+    if (m.interruptsOff == 0 && detail::tickDue(m)) m.timer.fireDueTicks(m.vectors);
+    if (m.closeRequested.load(std::memory_order_relaxed) && !m.ending) halt(0);
 }
 
-bool installed() { return gMachine != nullptr; }
-
-void service()
-{
-    Machine& m = machine();
-    if (m.interruptsOff == 0 && m.timer.tickDue(m.clock.nowUs())) m.timer.fireDueTicks(m.vectors);
-    if (m.closeRequested && !m.ending) halt(0);
-}
-
-uint8_t portIn(uint16_t port)
-{
-    service();
-    return machine().bus.in(port);
-}
-
-void portOut(uint16_t port, uint8_t value)
-{
-    service();
-    machine().bus.out(port, value);
-}
+void service() { detail::serviceOn(machine()); }
 
 InterruptHandler getVector(uint8_t number) { return machine().vectors[number]; }
 
@@ -92,7 +78,7 @@ InterruptsOff::InterruptsOff() { ++machine().interruptsOff; }
 InterruptsOff::~InterruptsOff()
 {
     Machine& m = machine();
-    if (--m.interruptsOff == 0) m.timer.fireDueTicks(m.vectors);
+    if (--m.interruptsOff == 0 && detail::tickDue(m)) m.timer.fireDueTicks(m.vectors);
 }
 
 void waitForTick()
@@ -118,7 +104,7 @@ void delayMs(uint32_t ms)
 
 void noteActivity()
 {
-    if (gMachine) ++gMachine->activity;
+    if (detail::installedMachine) ++detail::installedMachine->activity;
 }
 
 bool dosCharReady()

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/speaker.h"
@@ -21,7 +22,6 @@
 
 namespace pc {
 
-class Clock;
 class Dos;
 class Video;
 class Mouse;
@@ -56,6 +56,7 @@ struct Machine {
     uint64_t workDone() const;
 
     Clock& clock;
+    VirtualClock* const virtualClock; // clock when it is the virtual one: service calls read it inline
     Speaker speaker;
     PortBus bus;
     Timer timer;
@@ -79,7 +80,55 @@ struct Machine {
     // Keyboard and mouse service calls so far: a host tells a program that watches its input (but
     // perhaps not the keyboard) from one that is busy elsewhere.
     uint64_t inputPolls = 0;
+    uint32_t accessesSinceClockRead = 0; // port accesses that did not look at a real clock (see serviceWanted)
 };
+
+namespace detail {
+// The installed machine, kept by install().
+inline Machine* installedMachine = nullptr;
+[[noreturn, gnu::noinline]] void noMachine();
+inline Machine& checkedMachine()
+{
+    if (!installedMachine) [[unlikely]] noMachine();
+    return *installedMachine;
+}
+// A tick has fallen due on the machine's clock; on the virtual clock without a call.
+inline bool tickDue(const Machine& m)
+{
+    return m.virtualClock ? m.timer.tickDueAtNs(m.virtualClock->nowNs()) : m.timer.tickDue(m.clock.nowUs());
+}
+// service() on the machine in hand.
+void serviceOn(Machine& m);
+// On a real clock a port access looks at the time only this often: reading the clock costs several times
+// what the access does, and a tick is an asynchronous interrupt anyway, late by a few accesses at most.
+inline constexpr uint32_t kAccessesPerClockRead = 16;
+// Whether a port access's service call has anything to do: a tick due with interrupts on, or a close to
+// honour. On the virtual clock the tick check is exact at every access.
+inline bool serviceWanted(Machine& m)
+{
+    if (m.closeRequested.load(std::memory_order_relaxed) && !m.ending) return true;
+    if (m.interruptsOff != 0) return false;
+    if (m.virtualClock) return m.timer.tickDueAtNs(m.virtualClock->nowNs());
+    if (++m.accessesSinceClockRead < kAccessesPerClockRead) return false;
+    m.accessesSinceClockRead = 0;
+    return m.timer.tickDue(m.clock.nowUs());
+}
+} // namespace detail
+
+// Port I/O: each makes the service call first, then the access. The program's link to the instrument
+// makes millions of these a second, so the case of no tick due and no close requested is inline.
+inline uint8_t portIn(uint16_t port)
+{
+    Machine& m = detail::checkedMachine();
+    if (detail::serviceWanted(m)) [[unlikely]] detail::serviceOn(m);
+    return m.bus.in(port);
+}
+inline void portOut(uint16_t port, uint8_t value)
+{
+    Machine& m = detail::checkedMachine();
+    if (detail::serviceWanted(m)) [[unlikely]] detail::serviceOn(m);
+    m.bus.out(port, value);
+}
 
 // Makes machine the one the service calls act on (nullptr to remove it).
 void install(Machine* machine);
@@ -89,10 +138,6 @@ bool installed();
 // Delivers due timer ticks (unless interrupts are off) and, when the program is not ending, honours a
 // close request by halting. Every service below calls it first.
 void service();
-
-// Port I/O.
-uint8_t portIn(uint16_t port);
-void portOut(uint16_t port, uint8_t value);
 
 // Interrupt vectors and software interrupts. raiseInterrupt calls the installed handler, if any.
 InterruptHandler getVector(uint8_t number);

@@ -7,14 +7,18 @@
 
 namespace pc {
 
+PortBus::PortBus(Clock& clock) : clock_(clock), virtualClock_(dynamic_cast<VirtualClock*>(&clock)) {}
+
 void PortBus::attach(uint16_t first, uint16_t last, PortDevice* device)
 {
     ranges_.push_back({first, last, device});
+    rebuildTable();
 }
 
 void PortBus::detach(PortDevice* device)
 {
     std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });
+    rebuildTable();
 }
 
 PortDevice* PortBus::find(uint16_t port) const
@@ -24,23 +28,21 @@ PortDevice* PortBus::find(uint16_t port) const
     return nullptr;
 }
 
-uint8_t PortBus::in(uint16_t port)
+void PortBus::rebuildTable()
 {
-    clock_.chargePortAccess();
-    ++accessCount_;
-    PortDevice* device = find(port);
-    uint8_t value = device ? device->in(port) : 0xFF;
-    if (observer_) observer_({clock_.nowUs(), false, port, value});
-    return value;
+    for (uint16_t port = 0; port < kTableSize; ++port) {
+        PortDevice* device = find(port);
+        table_[port] = {device, dynamic_cast<ParallelPort*>(device)};
+    }
 }
 
-void PortBus::out(uint16_t port, uint8_t value)
+void PortBus::setObserver(std::function<void(const PortAccess&)> observer)
 {
-    clock_.chargePortAccess();
-    ++accessCount_;
-    if (PortDevice* device = find(port)) device->out(port, value);
-    if (observer_) observer_({clock_.nowUs(), true, port, value});
+    observer_ = std::move(observer);
+    observed_ = static_cast<bool>(observer_);
 }
+
+void PortBus::notify(bool isOut, uint16_t port, uint8_t value) { observer_({clock_.nowUs(), isOut, port, value}); }
 
 PortRecorder::PortRecorder(PortBus& bus) : bus_(bus)
 {
@@ -63,31 +65,6 @@ void ParallelPort::plug(ParallelPeripheral* peripheral)
     if (peripheral_) {
         peripheral_->dataLines(data_);
         peripheral_->controlLines(controlLevels(control_));
-    }
-}
-
-uint8_t ParallelPort::in(uint16_t port)
-{
-    switch (port - base_) {
-    case 0: return data_;
-    case 1: return statusRegister(peripheral_ ? peripheral_->statusLines() : 0xFF);
-    case 2: return static_cast<uint8_t>(0xE0 | (control_ & 0x1F));
-    default: return 0xFF;
-    }
-}
-
-void ParallelPort::out(uint16_t port, uint8_t value)
-{
-    switch (port - base_) {
-    case 0:
-        data_ = value;
-        if (peripheral_) peripheral_->dataLines(value);
-        break;
-    case 2:
-        control_ = value;
-        if (peripheral_) peripheral_->controlLines(controlLevels(value));
-        break;
-    default: break;
     }
 }
 

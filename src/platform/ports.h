@@ -1,13 +1,14 @@
 // The I/O port bus: devices attach to address ranges; standard parallel ports carry a pluggable peripheral.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-namespace pc {
+#include "platform/clock.h"
 
-class Clock;
+namespace pc {
 
 // A device decoding a range of I/O addresses.
 class PortDevice {
@@ -26,9 +27,11 @@ struct PortAccess {
     bool operator==(const PortAccess&) const = default;
 };
 
+class ParallelPort;
+
 class PortBus {
 public:
-    explicit PortBus(Clock& clock) : clock_(clock) {}
+    explicit PortBus(Clock& clock);
     // Claims [first, last]; later attachments win where ranges overlap.
     void attach(uint16_t first, uint16_t last, PortDevice* device);
     void detach(PortDevice* device);
@@ -36,18 +39,34 @@ public:
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
     // Every access is passed to the observer (port trace, recording tests); empty to switch off.
-    void setObserver(std::function<void(const PortAccess&)> observer) { observer_ = std::move(observer); }
+    void setObserver(std::function<void(const PortAccess&)> observer);
     // Counts every access; the idle detection compares it between polls.
     uint64_t accessCount() const { return accessCount_; }
+
+    // Addresses below this are decoded through a table, one entry per address (every device of the PC
+    // lives there); the rest by a scan of the claimed ranges.
+    static constexpr uint16_t kTableSize = 0x400;
 
 private:
     struct Range {
         uint16_t first, last;
         PortDevice* device;
     };
+    // The device answering one tabled address. A standard parallel port is also kept by its own type, so
+    // that the instrument's accesses reach it without a virtual call.
+    struct Slot {
+        PortDevice* device = nullptr;
+        ParallelPort* parallel = nullptr;
+    };
     PortDevice* find(uint16_t port) const;
+    void rebuildTable();
+    void chargeAccess();
+    void notify(bool isOut, uint16_t port, uint8_t value);
     Clock& clock_;
+    VirtualClock* virtualClock_; // clock_ when it is the virtual one: its charge is inlined
     std::vector<Range> ranges_;
+    std::array<Slot, kTableSize> table_{};
+    bool observed_ = false;
     std::function<void(const PortAccess&)> observer_;
     uint64_t accessCount_ = 0;
 };
@@ -106,5 +125,67 @@ private:
 
 // The four addresses at which the program looks for parallel ports.
 inline constexpr uint16_t kParallelBases[4] = {0x3BC, 0x378, 0x278, 0x33C};
+
+// The bus and the parallel port are on the path of every instrument access; their work is inline.
+
+inline void PortBus::chargeAccess()
+{
+    if (virtualClock_) virtualClock_->chargePortAccess();
+    else clock_.chargePortAccess();
+    ++accessCount_;
+}
+
+inline uint8_t PortBus::in(uint16_t port)
+{
+    chargeAccess();
+    uint8_t value = 0xFF;
+    if (port < kTableSize) {
+        const Slot& slot = table_[port];
+        if (slot.parallel) value = slot.parallel->ParallelPort::in(port);
+        else if (slot.device) value = slot.device->in(port);
+    } else if (PortDevice* device = find(port)) {
+        value = device->in(port);
+    }
+    if (observed_) notify(false, port, value);
+    return value;
+}
+
+inline void PortBus::out(uint16_t port, uint8_t value)
+{
+    chargeAccess();
+    if (port < kTableSize) {
+        const Slot& slot = table_[port];
+        if (slot.parallel) slot.parallel->ParallelPort::out(port, value);
+        else if (slot.device) slot.device->out(port, value);
+    } else if (PortDevice* device = find(port)) {
+        device->out(port, value);
+    }
+    if (observed_) notify(true, port, value);
+}
+
+inline uint8_t ParallelPort::in(uint16_t port)
+{
+    switch (port - base_) {
+    case 0: return data_;
+    case 1: return statusRegister(peripheral_ ? peripheral_->statusLines() : 0xFF);
+    case 2: return static_cast<uint8_t>(0xE0 | (control_ & 0x1F));
+    default: return 0xFF;
+    }
+}
+
+inline void ParallelPort::out(uint16_t port, uint8_t value)
+{
+    switch (port - base_) {
+    case 0:
+        data_ = value;
+        if (peripheral_) peripheral_->dataLines(value);
+        break;
+    case 2:
+        control_ = value;
+        if (peripheral_) peripheral_->controlLines(controlLevels(value));
+        break;
+    default: break;
+    }
+}
 
 } // namespace pc

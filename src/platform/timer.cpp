@@ -11,9 +11,15 @@ uint64_t periodNs(uint32_t divisor) { return uint64_t(divisor) * 1000000000ull /
 } // namespace
 
 Timer::Timer(Clock& clock, Speaker& speaker)
-    : clock_(clock), speaker_(speaker), nextTickNs_(0), tickPeriodNs_(periodNs(65536))
+    : clock_(clock), speaker_(speaker), nextTickNs_(0), dueNs_(0), tickPeriodNs_(periodNs(65536))
 {
-    nextTickNs_ = clock_.nowUs() * 1000 + tickPeriodNs_;
+    setNextTick(clock_.nowUs() * 1000 + tickPeriodNs_);
+}
+
+void Timer::setNextTick(uint64_t ns)
+{
+    nextTickNs_ = ns;
+    dueNs_ = (ns + 999) / 1000 * 1000;
 }
 
 uint8_t Timer::in(uint16_t port)
@@ -60,7 +66,7 @@ void Timer::reloadChannel(int channel)
     divisor_[channel] = pending_[channel] == 0 ? 65536 : pending_[channel];
     if (channel == 0) {
         tickPeriodNs_ = periodNs(divisor_[0]);
-        nextTickNs_ = clock_.nowUs() * 1000 + tickPeriodNs_;
+        setNextTick(clock_.nowUs() * 1000 + tickPeriodNs_);
     }
     if (channel == 2) updateSpeaker();
 }
@@ -75,7 +81,7 @@ void Timer::fireDueTicks(const std::array<InterruptHandler, 256>& vectors)
 {
     uint64_t nowNs = clock_.nowUs() * 1000;
     while (nowNs >= nextTickNs_) {
-        nextTickNs_ += tickPeriodNs_;
+        setNextTick(nextTickNs_ + tickPeriodNs_);
         if (vectors[0x1C]) vectors[0x1C]();
     }
 }

@@ -27,6 +27,9 @@ public:
     void fireDueTicks(const std::array<InterruptHandler, 256>& vectors);
     // A tick has fallen due at nowUs of the machine's clock (the check service calls make first).
     bool tickDue(uint64_t nowUs) const { return nowUs * 1000 >= nextTickNs_; }
+    // The same at a virtual clock's nowNs, whose microseconds are nowNs / 1000: due from the first whole
+    // microsecond at or after the tick, so both checks agree at every instant.
+    bool tickDueAtNs(uint64_t nowNs) const { return nowNs >= dueNs_; }
     // Microseconds until the next tick falls due (0 when one is due already).
     uint64_t usToNextTick() const;
     uint32_t channel0Divisor() const { return divisor_[0]; }
@@ -35,6 +38,7 @@ public:
 private:
     void reloadChannel(int channel);
     void updateSpeaker();
+    void setNextTick(uint64_t ns);
     Clock& clock_;
     Speaker& speaker_;
     std::array<uint32_t, 3> divisor_ = {65536, 65536, 65536};
@@ -43,6 +47,7 @@ private:
     std::array<uint16_t, 3> pending_ = {0, 0, 0};
     uint8_t port61_ = 0x30;
     uint64_t nextTickNs_;
+    uint64_t dueNs_; // nextTickNs_ rounded up to a whole microsecond
     uint64_t tickPeriodNs_;
 };
 

@@ -55,6 +55,65 @@ TEST_F(MachineTest, TicksArriveAtTheTimerRateAndWaitWhileInterruptsAreOff)
     EXPECT_NEAR(gTicks - before, 100, 1);
 }
 
+std::vector<uint64_t> gTickNs;
+
+TEST(MachineTicks, ATickArrivesAtTheFirstPortAccessWhoseMicrosecondReadingHasReachedIt)
+{
+    // The machine reads the clock in whole microseconds: with accesses that cost odd nanoseconds, a
+    // tick is delivered at the first access whose reading is at or past the tick, never earlier.
+    static pc::Clock* clockSeen = nullptr;
+    const pc::InterruptHandler record = [] { gTickNs.push_back(static_cast<pc::VirtualClock*>(clockSeen)->nowNs()); };
+    const uint64_t periodNs = 65536ull * 1'000'000'000ull / pc::kPitHz; // the PIT's default rate
+    for (uint32_t accessNs : {777u, 1001u, 333u, 1000u}) {
+        pc::VirtualClock clock(accessNs);
+        pc::Machine m(clock);
+        pc::install(&m);
+        clockSeen = &clock;
+        gTickNs.clear();
+        pc::setVector(0x1C, record);
+        while (gTickNs.size() < 3) pc::portIn(0x300);
+        pc::install(nullptr);
+        for (uint64_t k = 1; k <= 3; ++k) {
+            // the first access time t (a multiple of accessNs) with t / 1000 microseconds >= the tick
+            uint64_t t = 0;
+            while ((t / 1000) * 1000 < k * periodNs) t += accessNs;
+            EXPECT_EQ(gTickNs[k - 1], t) << "tick " << k << " at " << accessNs << " ns an access";
+        }
+    }
+}
+
+// A clock that is not the virtual one (as the window host's real clock): time moves when the test says.
+struct HandClock final : pc::Clock {
+    uint64_t us = 0;
+    uint64_t nowUs() const override { return us; }
+    void chargePortAccess() override {}
+    void idle(uint64_t maxUs) override { us += maxUs; }
+    bool isVirtual() const override { return false; }
+};
+
+TEST(MachineTicks, OnARealClockADueTickArrivesWithinAFewAccessesAndAServiceCallAtOnce)
+{
+    HandClock clock;
+    pc::Machine m(clock);
+    pc::install(&m);
+    gTicks = 0;
+    pc::setVector(0x1C, countTick);
+    clock.us = 60'000; // past the first tick, 54.9 ms after the start
+    uint32_t accesses = 0;
+    while (gTicks == 0 && accesses < 1000) {
+        pc::portIn(0x300);
+        ++accesses;
+    }
+    EXPECT_EQ(gTicks, 1);
+    EXPECT_LE(accesses, pc::detail::kAccessesPerClockRead);
+    clock.us = 120'000;
+    pc::service();
+    EXPECT_EQ(gTicks, 2) << "a service call looks at the clock itself";
+    pc::requestClose();
+    EXPECT_THROW(pc::portOut(0x300, 0), pc::ProgramEnded) << "a close is taken at the next access";
+    pc::install(nullptr);
+}
+
 TEST_F(MachineTest, BusyWaitOnTicksLetsVirtualTimePass)
 {
     pc::setVector(0x1C, countTick);
