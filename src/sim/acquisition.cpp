@@ -122,14 +122,6 @@ bool preciseStep(const TriggerSetup& s, double v, bool& armedRising, bool& armed
 
 } // namespace
 
-Acquisition::Acquisition()
-{
-    for (int k = 0; k < 2; ++k) {
-        shownRun_[k].assign(kRing, 0);
-        shownSample_[k].assign(kRing, 0);
-    }
-}
-
 int64_t Acquisition::samplesBy(uint64_t nowUs) const
 {
     if (clock_.rateHz <= 0 || nowUs < startUs_) return 0;
@@ -158,7 +150,7 @@ void Acquisition::startRecording(const FrontEnd& frontEnd, const SampleClock& cl
     memory.address = 0;
     memory.wrapped = false;
     dropHidden(memory);
-    written_.push_back(Written{nextId_++, nowUs, clock, 0, 0, {Stretch{0, frontEnd}}});
+    written_.push_back(Written{nowUs, clock, 0, 0, {Stretch{0, frontEnd}}});
     if (setup_.automatic || setup_.source == TriggerSource::none) triggerAt(0);
     advance(nowUs, memory);
 }
@@ -346,12 +338,9 @@ void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
         // The last sample the run wrote at this address.
         const int64_t n = run->hi - 1 - ((run->hi - 1 - address) & (kRing - 1));
         if (n < run->lo) continue;
-        if (shownRun_[k][address] == run->id && shownSample_[k][address] == n) return;
         auto stretch = std::upper_bound(run->stretches.begin(), run->stretches.end(), n,
                                         [](int64_t at, const Stretch& s) { return at < s.from; });
         memory.ring[k][address] = sampleOf(*run, std::prev(stretch)->frontEnd, k, n);
-        shownRun_[k][address] = run->id;
-        shownSample_[k][address] = n;
         return;
     }
 }
@@ -372,7 +361,6 @@ void Acquisition::settle(SampleMemory& memory)
         written_.clear();
         written_.push_back(std::move(last));
     }
-    for (auto& shown : shownRun_) std::fill(shown.begin(), shown.end(), 0);
 }
 
 void Acquisition::dropHidden(SampleMemory& memory)

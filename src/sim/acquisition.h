@@ -82,7 +82,6 @@ int triggerLatency(TriggerSource source, bool slow);
 // sample would show.
 class Acquisition {
 public:
-    Acquisition();
     // 61 := AEh: a recording run starts at nowUs, writing both memories from address 0. Comparator triggers are
     // taken only once as many samples as the post-trigger count have been written, so a record centred on the
     // trigger is complete; a forced or automatic trigger, or a run without source, triggers at once.
@@ -112,8 +111,10 @@ public:
     // Of the last recording run: the sample index that triggered (-1 until it has), where it ends.
     int64_t triggerIndex() const { return trigger_; }
     int64_t endIndex() const { return end_; }
-    // The run's inputs as last set (at the start or by inputsChanged).
+    // The run's inputs as last set (at the start or by inputsChanged), its start and the trigger set-up.
     const FrontEnd& frontEnd() const { return frontEnd_; }
+    uint64_t startUs() const { return startUs_; }
+    const TriggerSetup& triggerSetup() const { return setup_; }
 
 private:
     enum class Kind { recording, positioning };
@@ -124,7 +125,6 @@ private:
     };
     // A recording run's samples [lo, hi) not yet in the memories.
     struct Written {
-        uint32_t id;
         uint64_t startUs;
         SampleClock clock;
         int64_t lo = 0, hi = 0;
@@ -154,11 +154,9 @@ private:
     bool armedRising_[3] = {false, false, false}; // comparators 1, 2 and the precise one
     bool armedFalling_[3] = {false, false, false};
 
-    std::vector<Written> written_; // oldest first; the last is the present run's
-    uint32_t nextId_ = 1;
-    // Which run's sample each memory address holds when it was put there by fetch (run 0: none).
-    std::array<std::vector<uint32_t>, 2> shownRun_;
-    std::array<std::vector<int64_t>, 2> shownSample_;
+    // Runs whose samples are not all in the memories yet, oldest first; the last is the present run's. An
+    // address shows the latest of them that wrote it, else what the memory holds.
+    std::vector<Written> written_;
 };
 
 } // namespace sim

@@ -169,10 +169,11 @@ double pathCounts(const ChannelPath& p, double x, int role)
 
 uint8_t convertCounts(double counts)
 {
-    double step = std::floor(counts / 16 + 0.5);
-    if (step < 0) return 0;
-    if (step > 255) return 255;
-    return static_cast<uint8_t>(step);
+    // Rounded to the nearest step: below 0 the step is 0, from 256 on 255, and in between truncation floors.
+    const double x = counts / 16 + 0.5;
+    if (!(x >= 0)) return 0;
+    if (x >= 256) return 255;
+    return static_cast<uint8_t>(static_cast<int>(x));
 }
 
 ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, const Generator& generator,
