@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 
 namespace sim {
 
@@ -69,6 +72,56 @@ int triggerLatency(TriggerSource source, bool slow)
     return 3;
 }
 
+namespace {
+
+// One byte through comparator k: the arming it leaves and whether it fires (were firing allowed).
+bool byteStep(const TriggerSetup& s, int k, uint8_t b, bool& armedRising, bool& armedFalling)
+{
+    bool fire = false;
+    if (s.rising[k]) {
+        if (armedRising && b >= s.level[k]) {
+            fire = true;
+            armedRising = false;
+        } else if (b < s.level[k] && b <= s.rearm[k]) {
+            armedRising = true;
+        }
+    }
+    if (s.falling[k]) {
+        if (armedFalling && b <= s.level[k]) {
+            fire = true;
+            armedFalling = false;
+        } else if (b > s.level[k] && b >= s.rearm[k]) {
+            armedFalling = true;
+        }
+    }
+    return fire;
+}
+
+// The window comparator of the precise trigger, likewise.
+bool preciseStep(const TriggerSetup& s, double v, bool& armedRising, bool& armedFalling)
+{
+    bool fire = false;
+    if (s.preciseRising) {
+        if (armedRising && v >= s.preciseHigh) {
+            fire = true;
+            armedRising = false;
+        } else if (v < s.preciseLow) {
+            armedRising = true;
+        }
+    }
+    if (s.preciseFalling) {
+        if (armedFalling && v <= s.preciseLow) {
+            fire = true;
+            armedFalling = false;
+        } else if (v > s.preciseHigh) {
+            armedFalling = true;
+        }
+    }
+    return fire;
+}
+
+} // namespace
+
 int64_t Acquisition::samplesBy(uint64_t nowUs) const
 {
     if (clock_.rateHz <= 0 || nowUs < startUs_) return 0;
@@ -96,6 +149,8 @@ void Acquisition::startRecording(const FrontEnd& frontEnd, const SampleClock& cl
     std::fill(std::begin(armedFalling_), std::end(armedFalling_), false);
     memory.address = 0;
     memory.wrapped = false;
+    dropHidden(memory);
+    written_.push_back(Written{nowUs, clock, 0, 0, {Stretch{0, frontEnd}}});
     if (setup_.automatic || setup_.source == TriggerSource::none) triggerAt(0);
     advance(nowUs, memory);
 }
@@ -116,94 +171,107 @@ void Acquisition::triggerAt(int64_t n)
     end_ = std::max(n + postCount_ + triggerLatency(setup_.source, clock_.slow), n + 1);
 }
 
-bool Acquisition::byteFires(int k, uint8_t b, bool mayFire)
+uint8_t Acquisition::sampleOf(const Written& run, const FrontEnd& frontEnd, int k, int64_t n)
 {
-    bool fire = false;
-    if (setup_.rising[k]) {
-        if (armedRising_[k] && b >= setup_.level[k]) {
-            fire = mayFire;
-            armedRising_[k] = false;
-        } else if (b < setup_.level[k] && b <= setup_.rearm[k]) {
-            armedRising_[k] = true;
-        }
-    }
-    if (setup_.falling[k]) {
-        if (armedFalling_[k] && b <= setup_.level[k]) {
-            fire = fire || mayFire;
-            armedFalling_[k] = false;
-        } else if (b > setup_.level[k] && b >= setup_.rearm[k]) {
-            armedFalling_[k] = true;
-        }
-    }
-    return fire;
+    const double period = 1.0 / run.clock.rateHz;
+    const double t = static_cast<double>(run.startUs) * 1e-6 + static_cast<double>(n) * period;
+    // Interleaved, the channel's own converter samples half a period before the other one.
+    const double when = frontEnd.interleavedOn && frontEnd.roleOf(k) == 0 ? t - period / 2 : t;
+    return convertCounts(frontEnd.converterCounts(k, when));
 }
 
-bool Acquisition::preciseFires(double v, bool mayFire)
+int64_t Acquisition::steadyAfter(int k, double when, double counts, const std::array<double, 2>& cuts) const
 {
-    bool fire = false;
-    if (setup_.preciseRising) {
-        if (armedRising_[2] && v >= setup_.preciseHigh) {
-            fire = mayFire;
-            armedRising_[2] = false;
-        } else if (v < setup_.preciseLow) {
-            armedRising_[2] = true;
-        }
-    }
-    if (setup_.preciseFalling) {
-        if (armedFalling_[2] && v <= setup_.preciseLow) {
-            fire = fire || mayFire;
-            armedFalling_[2] = false;
-        } else if (v > setup_.preciseHigh) {
-            armedFalling_[2] = true;
-        }
-    }
-    return fire;
+    // Counts between the cuts convert to bytes the comparator treats alike; how long the input keeps them there.
+    const double margin = 1e-6 * (std::fabs(counts) + 1);
+    const double distance = std::min(counts - cuts[0], cuts[1] - counts) - margin;
+    if (distance <= 0) return 0;
+    const int c = frontEnd_.channelOf(k);
+    const ChannelPath& p = frontEnd_.path[c];
+    const double slope = std::fabs(p.countsPerUnit * (frontEnd_.roleOf(k) == 1 ? p.secondGain : 1));
+    if (slope == 0) return kSteadyForever;
+    if (!std::isfinite(slope)) return 0;
+    return frontEnd_.input[c].steadySamples(when, 1.0 / clock_.rateHz, distance / slope);
 }
 
-void Acquisition::takeSample(int64_t n, SampleMemory& memory)
+int64_t Acquisition::searchTrigger(int64_t n)
 {
     const double period = 1.0 / clock_.rateHz;
     const double t = static_cast<double>(startUs_) * 1e-6 + static_cast<double>(n) * period;
-    // Interleaved, the channel's own converter samples half a period before the other one.
-    double when[2];
-    uint8_t bytes[2];
-    for (int k = 0; k < 2; ++k) {
-        when[k] = frontEnd_.interleavedOn && frontEnd_.roleOf(k) == 0 ? t - period / 2 : t;
-        bytes[k] = convertCounts(frontEnd_.converterCounts(k, when[k]));
-        memory.ring[k][n & (kRing - 1)] = bytes[k];
-    }
-    if (trigger_ >= 0 || n >= searchEnd_) return;
+    const auto when = [&](int k) { return frontEnd_.interleavedOn && frontEnd_.roleOf(k) == 0 ? t - period / 2 : t; };
     const bool mayFire = n >= holdoff_;
-    switch (setup_.source) {
-    case TriggerSource::none: return;
-    case TriggerSource::channel1:
-    case TriggerSource::channel2: {
-        int c = setup_.source == TriggerSource::channel1 ? 0 : 1;
-        if (frontEnd_.interleavedOn == c + 1) {
-            // Both converters feed the comparator in time order; the trigger falls on the pair whose second
-            // sample is nearest at or after the crossing.
-            if (byteFires(c, bytes[c], mayFire)) return triggerAt(std::max<int64_t>(n - 1, 0));
-            if (byteFires(c, bytes[1 - c], mayFire)) return triggerAt(n);
-        } else if (byteFires(c, bytes[c], mayFire)) {
-            triggerAt(n);
-        }
-        return;
-    }
-    case TriggerSource::precise: {
-        if (!setup_.preciseConnected) return;
+    if (setup_.source == TriggerSource::precise) {
         const ChannelPath& p = frontEnd_.path[0];
-        auto volts = [&](double at) {
-            return (frontEnd_.inputValue(0, at) - p.shift) * p.countsPerUnit * p.nominalFullScale / 2048;
-        };
-        if (frontEnd_.interleavedOn == 1) {
-            if (preciseFires(volts(when[0]), mayFire)) return triggerAt(std::max<int64_t>(n - 1, 0));
-            if (preciseFires(volts(when[1]), mayFire)) return triggerAt(n);
-        } else if (preciseFires(volts(t), mayFire)) {
-            triggerAt(n);
+        const double scale = p.countsPerUnit * p.nominalFullScale / 2048;
+        auto volts = [&](double at) { return (frontEnd_.inputValue(0, at) - p.shift) * scale; };
+        // Both converters on channel 1 feed the comparator in time order, the pair's first half a period early.
+        const bool pair = frontEnd_.interleavedOn == 1;
+        const double at[2] = {pair ? when(0) : t, t};
+        const double v[2] = {volts(at[0]), pair ? volts(at[1]) : 0};
+        bool& rising = armedRising_[2];
+        bool& falling = armedFalling_[2];
+        if (preciseStep(setup_, v[0], rising, falling) && mayFire) {
+            triggerAt(pair ? std::max<int64_t>(n - 1, 0) : n);
+            return 1;
         }
-        return;
+        if (pair && preciseStep(setup_, v[1], rising, falling) && mayFire) {
+            triggerAt(n);
+            return 1;
+        }
+        bool r = rising, f = falling;
+        bool again = preciseStep(setup_, v[0], r, f);
+        if (pair) again = preciseStep(setup_, v[1], r, f) || again;
+        if (again || r != rising || f != falling) return 1;
+        int64_t steady = kSteadyForever;
+        for (int i = 0; i < (pair ? 2 : 1); ++i) {
+            const double distance = std::min(std::fabs(v[i] - setup_.preciseLow), std::fabs(v[i] - setup_.preciseHigh)) -
+                                    1e-9 * (std::fabs(v[i]) + 1);
+            if (distance <= 0 || !std::isfinite(v[i])) return 1;
+            if (scale == 0) continue;
+            steady = std::min(steady, frontEnd_.input[0].steadySamples(at[i], period, distance / std::fabs(scale)));
+        }
+        return 1 + std::min(steady, kSteadyForever);
     }
+    const int c = setup_.source == TriggerSource::channel1 ? 0 : 1;
+    const bool pair = frontEnd_.interleavedOn == c + 1;
+    // The comparator sees converter c and, when both sample its channel, then the other one.
+    const int converters[2] = {c, 1 - c};
+    double counts[2] = {0, 0};
+    uint8_t bytes[2] = {0, 0};
+    for (int i = 0; i < (pair ? 2 : 1); ++i) {
+        counts[i] = frontEnd_.converterCounts(converters[i], when(converters[i]));
+        bytes[i] = convertCounts(counts[i]);
     }
+    bool& rising = armedRising_[c];
+    bool& falling = armedFalling_[c];
+    if (byteStep(setup_, c, bytes[0], rising, falling) && mayFire) {
+        // The trigger falls on the pair whose second sample is nearest at or after the crossing.
+        triggerAt(pair ? std::max<int64_t>(n - 1, 0) : n);
+        return 1;
+    }
+    if (pair && byteStep(setup_, c, bytes[1], rising, falling) && mayFire) {
+        triggerAt(n);
+        return 1;
+    }
+    // While the same bytes come again, the comparator neither changes nor fires.
+    bool r = rising, f = falling;
+    bool again = byteStep(setup_, c, bytes[0], r, f);
+    if (pair) again = byteStep(setup_, c, bytes[1], r, f) || again;
+    if (again || r != rising || f != falling) return 1;
+    // Bytes from one cut to the next are alike to the comparator: below and at the level, at the re-arm byte.
+    const int level = setup_.level[c], rearm = setup_.rearm[c];
+    int64_t steady = kSteadyForever;
+    for (int i = 0; i < (pair ? 2 : 1); ++i) {
+        int low = 0, high = 255;
+        for (int cut : {level, level + 1, rearm, rearm + 1}) {
+            if (cut <= bytes[i]) low = std::max(low, cut);
+            else high = std::min(high, cut - 1);
+        }
+        const std::array<double, 2> cuts = {low == 0 ? -std::numeric_limits<double>::infinity() : 16 * (low - 0.5),
+                                            high == 255 ? std::numeric_limits<double>::infinity() : 16 * (high + 0.5)};
+        steady = std::min(steady, steadyAfter(converters[i], when(converters[i]), counts[i], cuts));
+    }
+    return 1 + steady;
 }
 
 void Acquisition::advance(uint64_t nowUs, SampleMemory& memory)
@@ -216,14 +284,22 @@ void Acquisition::advance(uint64_t nowUs, SampleMemory& memory)
         if (clocks >= static_cast<int64_t>(postCount_) + 2) active_ = false;
         return;
     }
-    while (next_ < target && (trigger_ < 0 || next_ < end_)) {
-        if (trigger_ < 0 && next_ >= searchEnd_ && target - next_ > kRing) {
-            // Past the trigger search nothing but the last ring's worth of samples can still be read.
-            next_ = target - kRing;
+    const bool searching = setup_.source == TriggerSource::channel1 || setup_.source == TriggerSource::channel2 ||
+                           (setup_.source == TriggerSource::precise && setup_.preciseConnected);
+    while (next_ < target) {
+        if (trigger_ >= 0) {
+            next_ = std::max(next_, std::min(target, end_));
+            break;
         }
-        takeSample(next_, memory);
-        ++next_;
+        if (!searching || next_ >= searchEnd_) {
+            // A signal that has not crossed by now never will: the run goes on until it is stopped or forced.
+            next_ = target;
+            break;
+        }
+        const int64_t steady = searchTrigger(next_);
+        next_ = steady >= target - next_ ? target : next_ + steady;
     }
+    written_.back().hi = next_;
     memory.address = static_cast<uint16_t>(next_ & (kRing - 1));
     memory.wrapped = next_ >= kRing;
     if (trigger_ >= 0 && next_ >= end_) active_ = false;
@@ -243,6 +319,66 @@ void Acquisition::stop(uint64_t nowUs, SampleMemory& memory)
 {
     advance(nowUs, memory);
     active_ = false;
+}
+
+void Acquisition::inputsChanged(const ChannelInput (&inputs)[2])
+{
+    if (!recording()) return;
+    frontEnd_.input[0] = inputs[0];
+    frontEnd_.input[1] = inputs[1];
+    std::vector<Stretch>& stretches = written_.back().stretches;
+    if (stretches.back().from == next_) stretches.back().frontEnd = frontEnd_;
+    else stretches.push_back(Stretch{next_, frontEnd_});
+}
+
+void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
+{
+    for (auto run = written_.rbegin(); run != written_.rend(); ++run) {
+        if (run->hi <= run->lo) continue;
+        // The last sample the run wrote at this address.
+        const int64_t n = run->hi - 1 - ((run->hi - 1 - address) & (kRing - 1));
+        if (n < run->lo) continue;
+        auto stretch = std::upper_bound(run->stretches.begin(), run->stretches.end(), n,
+                                        [](int64_t at, const Stretch& s) { return at < s.from; });
+        memory.ring[k][address] = sampleOf(*run, std::prev(stretch)->frontEnd, k, n);
+        return;
+    }
+}
+
+void Acquisition::settle(SampleMemory& memory)
+{
+    for (const Written& run : written_) {
+        size_t s = 0;
+        for (int64_t n = std::max(run.lo, run.hi - kRing); n < run.hi; ++n) {
+            while (s + 1 < run.stretches.size() && run.stretches[s + 1].from <= n) ++s;
+            for (int k = 0; k < 2; ++k) memory.ring[k][n & (kRing - 1)] = sampleOf(run, run.stretches[s].frontEnd, k, n);
+        }
+    }
+    if (!written_.empty()) {
+        Written last = std::move(written_.back());
+        last.lo = last.hi;
+        last.stretches.erase(last.stretches.begin(), last.stretches.end() - 1);
+        written_.clear();
+        written_.push_back(std::move(last));
+    }
+}
+
+void Acquisition::dropHidden(SampleMemory& memory)
+{
+    // A later run that wrote every address an earlier one did hides it.
+    std::vector<Written> kept;
+    for (size_t i = 0; i < written_.size(); ++i) {
+        const Written& w = written_[i];
+        bool hidden = w.hi <= w.lo;
+        for (size_t j = i + 1; j < written_.size() && !hidden; ++j) {
+            const Written& later = written_[j];
+            hidden = later.hi - later.lo >= kRing || (later.lo <= w.lo && later.hi >= w.hi);
+        }
+        if (!hidden) kept.push_back(std::move(written_[i]));
+    }
+    written_ = std::move(kept);
+    // Runs that each wrote a little more than the next are rare; past a few, the memories take them.
+    if (written_.size() > 16) settle(memory);
 }
 
 } // namespace sim

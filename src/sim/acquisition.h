@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/front_end.h"
 #include "sim/sample_memory.h"
@@ -74,6 +75,11 @@ double preciseFullScale(uint8_t modeBits);
 // path and without a source the logic takes 3.
 int triggerLatency(TriggerSource source, bool slow);
 
+// A run computes only what can be seen while it runs: the trigger channel's samples as far as the trigger
+// search needs them (skipping stretches where the comparators cannot change state), the address counter and
+// the state. The samples a run wrote into the memories are computed when a read clock shows them, from the
+// inputs in force when they were taken, so what is read is what an instrument filling its memories sample by
+// sample would show.
 class Acquisition {
 public:
     // 61 := AEh: a recording run starts at nowUs, writing both memories from address 0. Comparator triggers are
@@ -85,25 +91,53 @@ public:
     // 61 := A3h: the positioning run counts the sample clock from where the preparation left the counter
     // (FFFFh) without writing, and stops one past the post-trigger count.
     void startPositioning(const SampleClock& clock, uint32_t postCount, uint64_t nowUs, SampleMemory& memory);
-    // Brings the memory, the counter and the state up to nowUs.
+    // Brings the counter, the trigger search and the state up to nowUs.
     void advance(uint64_t nowUs, SampleMemory& memory);
     // 41 := 3 during a run: the next sample becomes the trigger sample.
     void force(uint64_t nowUs, SampleMemory& memory);
     // 61 := 1 or a new set-up: the run ends where it is.
     void stop(uint64_t nowUs, SampleMemory& memory);
+    // What the channels see has changed (a source rewired, the generator or its converter words): samples
+    // not yet taken at the last advance see the new inputs. The paths stay those of the run's start.
+    void inputsChanged(const ChannelInput (&inputs)[2]);
+    // Before a read clock shows address `address` of converter k's memory: puts the sample a run wrote there.
+    void fetch(SampleMemory& memory, int converter, uint16_t address);
+    // Writes every sample the runs have written into the memories, so that they can be looked at or changed
+    // as a whole.
+    void settle(SampleMemory& memory);
 
     bool running() const { return active_; }
+    bool recording() const { return active_ && kind_ == Kind::recording; }
     // Of the last recording run: the sample index that triggered (-1 until it has), where it ends.
     int64_t triggerIndex() const { return trigger_; }
     int64_t endIndex() const { return end_; }
+    // The run's inputs as last set (at the start or by inputsChanged), its start and the trigger set-up.
+    const FrontEnd& frontEnd() const { return frontEnd_; }
+    uint64_t startUs() const { return startUs_; }
+    const TriggerSetup& triggerSetup() const { return setup_; }
 
 private:
     enum class Kind { recording, positioning };
+    // Inputs from sample `from` of a run on.
+    struct Stretch {
+        int64_t from;
+        FrontEnd frontEnd;
+    };
+    // A recording run's samples [lo, hi) not yet in the memories.
+    struct Written {
+        uint64_t startUs;
+        SampleClock clock;
+        int64_t lo = 0, hi = 0;
+        std::vector<Stretch> stretches;
+    };
     int64_t samplesBy(uint64_t nowUs) const;
-    void takeSample(int64_t n, SampleMemory& memory);
-    bool byteFires(int comparator, uint8_t value, bool mayFire);
-    bool preciseFires(double volts, bool mayFire);
+    // Evaluates the trigger at sample n; returns how many samples from n on leave the comparators as they are
+    // now (1 after a change or a trigger).
+    int64_t searchTrigger(int64_t n);
+    int64_t steadyAfter(int converter, double when, double counts, const std::array<double, 2>& cuts) const;
     void triggerAt(int64_t n);
+    void dropHidden(SampleMemory& memory);
+    static uint8_t sampleOf(const Written& run, const FrontEnd& frontEnd, int converter, int64_t n);
 
     bool active_ = false;
     Kind kind_ = Kind::recording;
@@ -119,6 +153,10 @@ private:
     uint32_t postCount_ = 0;
     bool armedRising_[3] = {false, false, false}; // comparators 1, 2 and the precise one
     bool armedFalling_[3] = {false, false, false};
+
+    // Runs whose samples are not all in the memories yet, oldest first; the last is the present run's. An
+    // address shows the latest of them that wrote it, else what the memory holds.
+    std::vector<Written> written_;
 };
 
 } // namespace sim

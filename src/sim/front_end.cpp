@@ -1,6 +1,7 @@
 // Input paths of both channels: range recognition, calibration errors, coupling, DC level and conversion.
 #include "sim/front_end.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -168,32 +169,85 @@ double pathCounts(const ChannelPath& p, double x, int role)
 
 uint8_t convertCounts(double counts)
 {
-    double step = std::floor(counts / 16 + 0.5);
-    if (step < 0) return 0;
-    if (step > 255) return 255;
-    return static_cast<uint8_t>(step);
+    // Rounded to the nearest step: below 0 the step is 0, from 256 on 255, and in between truncation floors.
+    const double x = counts / 16 + 0.5;
+    if (!(x >= 0)) return 0;
+    if (x >= 256) return 255;
+    return static_cast<uint8_t>(static_cast<int>(x));
 }
 
-double FrontEnd::inputValue(int c, double t) const
+ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, const Generator& generator,
+                           const ConverterValues& converters, const CalibrationWords& calibration)
+    : acCoupled_(p.acCoupled)
 {
-    const ChannelPath& p = path[c];
-    const Source* s = source[c];
-    if (!s) return 0;
+    if (!s) return;
     switch (p.path) {
-    case InputPath::disconnected: return 0;
-    case InputPath::ohm: return s->kind == SourceKind::resistor ? s->ohms : std::numeric_limits<double>::infinity();
-    case InputPath::ampere: return s->kind == SourceKind::current && !p.acCoupled ? s->amperes : 0;
+    case InputPath::disconnected: return;
+    case InputPath::ohm:
+        constant_ = s->kind == SourceKind::resistor ? s->ohms : std::numeric_limits<double>::infinity();
+        return;
+    case InputPath::ampere: constant_ = s->kind == SourceKind::current && !p.acCoupled ? s->amperes : 0; return;
     case InputPath::scope:
     case InputPath::voltmeter:
-        if (s->kind == SourceKind::resistor || s->kind == SourceKind::current) return 0;
+        if (s->kind == SourceKind::resistor || s->kind == SourceKind::current) return;
         if (s->kind == SourceKind::generator) {
-            double v = generator->outputVolts(t, *converters, *calibration);
-            if (p.acCoupled) v -= generator->meanVolts(*converters, *calibration);
-            return v;
+            kind_ = Kind::generator;
+            generator_ = generator;
+            loaded_ = converters.generator.loads != 0;
+            offset_ = generator.offsetVolts(converters, calibration);
+            amplitude_ = generator.amplitudeVolts(converters, calibration);
+            mean_ = generator.meanVolts(converters, calibration);
+            shapeStep_ = generator.maxShapeStep();
+            return;
         }
-        return sourceVolts(*s, t, p.acCoupled);
+        kind_ = Kind::source;
+        signal_ = SourceSignal(*s, p.acCoupled);
+        return;
+    }
+}
+
+double ChannelInput::value(double t) const
+{
+    switch (kind_) {
+    case Kind::constant: return constant_;
+    case Kind::source: return signal_.volts(t);
+    case Kind::generator: {
+        double v = loaded_ ? offset_ + amplitude_ * generator_.shapeAt(t) : 0;
+        if (acCoupled_) v -= mean_;
+        return v;
+    }
     }
     return 0;
+}
+
+int64_t ChannelInput::steadySamples(double t, double periodS, double within) const
+{
+    switch (kind_) {
+    case Kind::constant: return kSteadyForever;
+    case Kind::source: return signal_.steadySamples(t, periodS, within);
+    case Kind::generator: break;
+    }
+    const double frequency = generator_.frequencyHz();
+    const double jump = std::fabs(amplitude_) * shapeStep_; // the largest step from one memory point to the next
+    if (!loaded_ || frequency <= 0 || jump == 0) return kSteadyForever;
+    // The output holds a memory point until the phase reaches the next; m point changes stay within `within`.
+    const double room = within - 1e-9 * (std::fabs(offset_) + std::fabs(amplitude_) + std::fabs(mean_) + 1);
+    if (room <= 0) return 0;
+    const double changes = std::min(std::ceil(room / jump) - 1, 1e9);
+    const double phase = generator_.phaseAt(t);
+    const double u = (phase - std::floor(phase)) * kWaveformPoints;
+    const double error = kWaveformPoints * 64 * 0x1p-52 * (std::fabs(phase) + 2);
+    if (u - std::floor(u) < 2 * error) return 0;
+    const double points = std::floor(u) + changes + 1 - u - 2 * error;
+    const double samples = std::floor(points / (kWaveformPoints * frequency * periodS)) - 2;
+    return samples > 0 ? static_cast<int64_t>(std::min(samples, 1e15)) : 0;
+}
+
+bool ChannelInput::sameGeneratorOutput(const ChannelInput& o) const
+{
+    if (kind_ != Kind::generator || o.kind_ != Kind::generator) return kind_ == o.kind_;
+    return generator_ == o.generator_ && loaded_ == o.loaded_ && offset_ == o.offset_ && amplitude_ == o.amplitude_ &&
+           mean_ == o.mean_;
 }
 
 int FrontEnd::channelOf(int converter) const { return interleavedOn ? interleavedOn - 1 : converter; }

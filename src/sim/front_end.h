@@ -56,17 +56,41 @@ double pathCounts(const ChannelPath& path, double x, int role);
 // The 8-bit conversion of a count: bits 4..11 of the 12-bit value, clipped to 0..255.
 uint8_t convertCounts(double counts);
 
-// The input side at the moment a run starts: both channels' paths and what is wired to them.
+// What one channel's path sees, with what stays fixed while it is sampled computed once: the source prepared
+// for the coupling, or a copy of the generator with its output levels from the converter words and calibration.
+class ChannelInput {
+public:
+    ChannelInput() = default;
+    ChannelInput(const ChannelPath& path, const Source* source, const Generator& generator,
+                 const ConverterValues& converters, const CalibrationWords& calibration);
+    // Volts (after coupling), ohms or amperes at time t.
+    double value(double t) const;
+    // How many samples, periodS apart, after the one at t certainly stay within less than `within` (in the
+    // path's units) of the value at t; see SourceSignal::steadySamples.
+    int64_t steadySamples(double t, double periodS, double within) const;
+    // Whether a change of the generator or of the converter words leaves this input as it is. A rewired
+    // source is a new input in any case.
+    bool sameGeneratorOutput(const ChannelInput& other) const;
+
+private:
+    enum class Kind { constant, source, generator };
+    Kind kind_ = Kind::constant;
+    double constant_ = 0;
+    SourceSignal signal_;
+    bool acCoupled_ = false;
+    bool loaded_ = false; // the generator's level converter has had a word: before that the output is 0 V
+    Generator generator_;
+    double offset_ = 0, amplitude_ = 0, mean_ = 0, shapeStep_ = 0;
+};
+
+// The input side of a run: both channels' paths as decoded when it started and what they see.
 struct FrontEnd {
     ChannelPath path[2];
     int interleavedOn = 0;
-    const Source* source[2] = {nullptr, nullptr};
-    const Generator* generator = nullptr;
-    const ConverterValues* converters = nullptr;
-    const CalibrationWords* calibration = nullptr;
+    ChannelInput input[2];
 
     // The value channel c's path sees at time t: volts (after coupling), ohms or amperes.
-    double inputValue(int channel, double t) const;
+    double inputValue(int channel, double t) const { return input[channel].value(t); }
     // Which channel converter k (0 writes channel 1's memory) samples, and in which role.
     int channelOf(int converter) const;
     int roleOf(int converter) const;

@@ -1,7 +1,9 @@
 // The generator: points loaded through registers 0, 1 and 63, the synthesised frequency and the output levels.
 #include "sim/generator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace sim {
 
@@ -64,14 +66,25 @@ double Generator::offsetVolts(const ConverterValues& c, const CalibrationWords& 
     return (c.generator.a - 2048.0 - cal.generator[i][2]) * cal.generator[i][1] / 4e6;
 }
 
-double Generator::outputVolts(double t, const ConverterValues& c, const CalibrationWords& cal) const
+double Generator::shapeAt(double t) const
 {
-    if (c.generator.loads == 0) return 0;
     double phase = phaseAt(t);
     int index = static_cast<int>((phase - std::floor(phase)) * kWaveformPoints);
     if (index >= kWaveformPoints) index = kWaveformPoints - 1;
-    double shape = (memory_[index] - static_cast<double>(kWaveformZero)) / kWaveformZero;
-    return offsetVolts(c, cal) + amplitudeVolts(c, cal) * shape;
+    return (memory_[index] - static_cast<double>(kWaveformZero)) / kWaveformZero;
+}
+
+double Generator::maxShapeStep() const
+{
+    int step = 0;
+    for (int i = 0; i < kWaveformPoints; ++i) step = std::max(step, std::abs(memory_[(i + 1) % kWaveformPoints] - memory_[i]));
+    return static_cast<double>(step) / kWaveformZero;
+}
+
+double Generator::outputVolts(double t, const ConverterValues& c, const CalibrationWords& cal) const
+{
+    if (c.generator.loads == 0) return 0;
+    return offsetVolts(c, cal) + amplitudeVolts(c, cal) * shapeAt(t);
 }
 
 double Generator::meanVolts(const ConverterValues& c, const CalibrationWords& cal) const

@@ -39,9 +39,16 @@ public:
     double amplitudeVolts(const ConverterValues& converters, const CalibrationWords& calibration) const;
     double offsetVolts(const ConverterValues& converters, const CalibrationWords& calibration) const;
     const std::array<uint16_t, kWaveformPoints>& waveform() const { return memory_; }
+    // The memory point under the phase at time t, -1..1 (what outputVolts scales).
+    double shapeAt(double t) const;
+    // The phase at time t in periods since the synthesiser's origin (its fraction picks the memory point).
+    double phaseAt(double t) const;
+    // Largest difference of neighbouring memory points as a share of the zero-to-peak range, the last and
+    // the first point included.
+    double maxShapeStep() const;
+    bool operator==(const Generator&) const = default;
 
 private:
-    double phaseAt(double t) const;
 
     std::array<uint16_t, kWaveformPoints> memory_{};
     int64_t memorySum_ = 0;

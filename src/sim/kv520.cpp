@@ -68,7 +68,11 @@ void Kv520::dataLines(uint8_t levels)
 {
     bool clockFalls = (data_ & kReadClockLine) && !(levels & kReadClockLine);
     data_ = levels;
-    if (clockFalls && bulkRead()) clockSampleRead(samples_, registers_[reg::readSelect] & 1 ? 0 : 1);
+    if (clockFalls && bulkRead()) {
+        const int channel = registers_[reg::readSelect] & 1 ? 0 : 1;
+        acquisition_.fetch(samples_, channel, static_cast<uint16_t>(samples_.address + 1));
+        clockSampleRead(samples_, channel);
+    }
 }
 
 uint8_t Kv520::statusLines()
@@ -104,12 +108,17 @@ void Kv520::writeRegister(int address, uint8_t value)
     switch (address) {
     case reg::chainSelect:
         chains_.chainLines(registers_[reg::chainSelect], registers_[reg::chainData]);
+        inputsMayHaveChanged(false);
         break;
     case reg::chainData:
         chains_.chainLines(registers_[reg::chainSelect], registers_[reg::chainData]);
         memory_.lines(value);
+        inputsMayHaveChanged(false);
         break;
-    case reg::shiftChain: chains_.shiftLines(value); break;
+    case reg::shiftChain:
+        chains_.shiftLines(value);
+        inputsMayHaveChanged(false);
+        break;
     case reg::command:
         if (value == kCommandLoadDivider)
             divider_ = static_cast<uint16_t>(registers_[reg::preloadLow] | registers_[reg::preloadHigh] << 8);
@@ -144,7 +153,10 @@ void Kv520::writeRegister(int address, uint8_t value)
             break;
         }
         break;
-    case reg::generatorControl: generator_.control(registers_, static_cast<double>(now) * 1e-6); break;
+    case reg::generatorControl:
+        generator_.control(registers_, static_cast<double>(now) * 1e-6);
+        inputsMayHaveChanged(false);
+        break;
     default: break;
     }
 }
@@ -166,12 +178,29 @@ FrontEnd Kv520::frontEnd() const
     f.interleavedOn = sampleClock().interleavedOn;
     for (int c = 0; c < 2; ++c) {
         f.path[c] = inputPath(c);
-        f.source[c] = &options_.input[c];
+        f.input[c] = channelInput(c, f.path[c]);
     }
-    f.generator = &generator_;
-    f.converters = &chains_.values();
-    f.calibration = &calibration_;
     return f;
+}
+
+ChannelInput Kv520::channelInput(int channel, const ChannelPath& path) const
+{
+    return ChannelInput(path, &options_.input[channel], generator_, chains_.values(), calibration_);
+}
+
+void Kv520::inputsMayHaveChanged(bool rewired)
+{
+    if (!acquisition_.recording()) return;
+    const FrontEnd& run = acquisition_.frontEnd();
+    const ChannelInput inputs[2] = {channelInput(0, run.path[0]), channelInput(1, run.path[1])};
+    if (!rewired && inputs[0].sameGeneratorOutput(run.input[0]) && inputs[1].sameGeneratorOutput(run.input[1])) return;
+    acquisition_.inputsChanged(inputs);
+}
+
+SampleMemory& Kv520::sampleMemory()
+{
+    acquisition_.settle(samples_);
+    return samples_;
 }
 
 void Kv520::startRecording()
@@ -194,6 +223,10 @@ bool Kv520::running()
     return acquisition_.running();
 }
 
-void Kv520::setSource(int channel, const Source& source) { options_.input[channel & 1] = source; }
+void Kv520::setSource(int channel, const Source& source)
+{
+    options_.input[channel & 1] = source;
+    inputsMayHaveChanged(true);
+}
 
 } // namespace sim

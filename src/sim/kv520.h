@@ -117,7 +117,9 @@ public:
     // The calibration the unit carries (the serial memory holds it unless the memory variant says otherwise).
     const CalibrationWords& calibration() const { return calibration_; }
     SerialMemory& serialMemory() { return memory_; }
-    SampleMemory& sampleMemory() { return samples_; }
+    // The sample memories with every sample the runs have written so far in place (the model otherwise
+    // computes a sample when the read clock shows it). A change made here is what later reads show.
+    SampleMemory& sampleMemory();
     // True while a recording or positioning run is under way at the clock's present time.
     bool running();
     const Generator& generator() const { return generator_; }
@@ -143,6 +145,10 @@ private:
     bool bulkRead() const { return registers_[reg::acquisition] & kAcquisitionBulkRead; }
 
     FrontEnd frontEnd() const;
+    ChannelInput channelInput(int channel, const ChannelPath& path) const;
+    // A source, the generator or a converter word may have changed: a recording run takes note for the
+    // samples still to come. rewired: a source was replaced, whatever it is.
+    void inputsMayHaveChanged(bool rewired);
     void startRecording();
     void bringUpToDate();
 

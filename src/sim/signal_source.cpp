@@ -1,6 +1,7 @@
 // Input sources of the model: the description parser, the signal functions and the WAV reader.
 #include "sim/signal_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -148,6 +149,9 @@ bool decodeWav(const std::vector<uint8_t>& b, WavData& data, std::string& error)
                 sum += data.samples[f];
             }
             data.mean = sum / static_cast<double>(frames);
+            data.maxStep = 0;
+            for (size_t f = 0; f < frames; ++f)
+                data.maxStep = std::max(data.maxStep, std::fabs(double(data.samples[(f + 1) % frames]) - data.samples[f]));
             return true;
         }
         at = body + static_cast<size_t>(size) + (size & 1);
@@ -308,23 +312,28 @@ double sourcePeriod(const Source& s)
     return 0;
 }
 
-double sourceVolts(const Source& s, double t, bool acCoupled)
+SourceSignal::SourceSignal(const Source& s, bool acCoupled)
+    : source_(s), acCoupled_(acCoupled), duty_(s.dutyPercent / 100), swing_(s.amplitude), mean_(sourceMean(s))
 {
+    if (s.kind == SourceKind::sine && acCoupled) {
+        // Steady state of the coupling high-pass: gain f / sqrt(f^2 + fc^2), phase lead atan(fc / f).
+        double gain = s.frequencyHz / std::hypot(s.frequencyHz, kAcCornerHz);
+        lead_ = std::atan(kAcCornerHz / s.frequencyHz) / (2 * std::numbers::pi);
+        swing_ = s.amplitude * gain;
+    }
+}
+
+double SourceSignal::volts(double t) const
+{
+    const Source& s = source_;
     double v = 0;
-    const double duty = s.dutyPercent / 100;
     switch (s.kind) {
     case SourceKind::sine:
-        if (acCoupled) {
-            // Steady state of the coupling high-pass: gain f / sqrt(f^2 + fc^2), phase lead atan(fc / f).
-            double gain = s.frequencyHz / std::hypot(s.frequencyHz, kAcCornerHz);
-            double lead = std::atan(kAcCornerHz / s.frequencyHz) / (2 * std::numbers::pi);
-            v = s.amplitude * gain * shapeAt(s.kind, fraction(s.frequencyHz * t + lead), duty);
-        } else {
-            v = s.offset + s.amplitude * shapeAt(s.kind, fraction(s.frequencyHz * t), duty);
-        }
+        if (acCoupled_) v = swing_ * shapeAt(s.kind, fraction(s.frequencyHz * t + lead_), duty_);
+        else v = s.offset + s.amplitude * shapeAt(s.kind, fraction(s.frequencyHz * t), duty_);
         break;
     case SourceKind::square:
-    case SourceKind::triangle: v = s.offset + s.amplitude * shapeAt(s.kind, fraction(s.frequencyHz * t), duty); break;
+    case SourceKind::triangle: v = s.offset + s.amplitude * shapeAt(s.kind, fraction(s.frequencyHz * t), duty_); break;
     case SourceKind::noise: v = s.offset + s.amplitude * noiseAt(t, 1); break;
     case SourceKind::dc: v = s.offset; break;
     case SourceKind::wav: v = s.offset + (s.wav ? s.amplitude * wavAt(*s.wav, t) : 0); break;
@@ -332,9 +341,64 @@ double sourceVolts(const Source& s, double t, bool acCoupled)
     case SourceKind::resistor:
     case SourceKind::current: return 0;
     }
-    if (acCoupled && s.kind != SourceKind::sine) v -= sourceMean(s);
+    if (acCoupled_ && s.kind != SourceKind::sine) v -= mean_;
     if (s.noise > 0) v += s.noise * noiseAt(t, 2);
     return v;
 }
+
+int64_t SourceSignal::steadySamples(double t, double periodS, double within) const
+{
+    const Source& s = source_;
+    if (s.noise > 0) return 0;
+    // Rounding of the sample times and of the phase, in periods (or, for a WAV file, in its samples), with a
+    // wide margin: a value computed at a skipped sample may differ from the ideal waveform by this much.
+    constexpr double kUlp = 0x1p-52;
+    const double cycles = std::fabs(s.frequencyHz * t) + 2;
+    const double phaseError = 64 * kUlp * cycles;
+    const double valueError = 1e-9 * (std::fabs(s.amplitude) + std::fabs(s.offset) + 1);
+    // Samples while a value changing at most `perSecond` volts a second stays within `within`.
+    auto lipschitz = [&](double perSecond, double error) -> int64_t {
+        const double room = within - error - valueError;
+        if (room <= 0) return 0;
+        if (perSecond <= 0) return kSteadyForever;
+        return static_cast<int64_t>(std::min(std::floor(room / (perSecond * periodS)), 1e15));
+    };
+    switch (s.kind) {
+    case SourceKind::dc:
+    case SourceKind::generator:
+    case SourceKind::resistor:
+    case SourceKind::current: return kSteadyForever;
+    case SourceKind::noise: return s.amplitude == 0 ? kSteadyForever : 0;
+    case SourceKind::sine: {
+        const double perPeriod = 2 * std::numbers::pi * std::fabs(swing_);
+        return lipschitz(perPeriod * s.frequencyHz, perPeriod * phaseError);
+    }
+    case SourceKind::triangle: {
+        const double perPeriod = 2 * std::fabs(s.amplitude) / std::min(duty_, 1 - duty_);
+        return lipschitz(perPeriod * s.frequencyHz, perPeriod * phaseError);
+    }
+    case SourceKind::wav: {
+        if (!s.wav || s.wav->samples.empty() || s.wav->rateHz <= 0) return kSteadyForever;
+        if (s.wav->maxStep < 0) return 0;
+        const double perSample = std::fabs(s.amplitude) * s.wav->maxStep;
+        const double positionError =
+            64 * kUlp * (std::fabs(t * s.wav->rateHz) + static_cast<double>(s.wav->samples.size()) + 2);
+        return lipschitz(perSample * s.wav->rateHz, perSample * positionError);
+    }
+    case SourceKind::square: {
+        if (2 * std::fabs(s.amplitude) < within - valueError) return kSteadyForever;
+        // Level until the next edge; a sample within the rounding of an edge is never skipped past.
+        const double p = fraction(s.frequencyHz * t);
+        const double previous = p < duty_ ? 0 : duty_, next = p < duty_ ? duty_ : 1;
+        if (p - previous < 2 * phaseError || next - p < 2 * phaseError) return 0;
+        const double perSample = s.frequencyHz * periodS;
+        const double samples = std::floor((next - p - 2 * phaseError) / perSample) - 2;
+        return samples > 0 ? static_cast<int64_t>(std::min(samples, 1e15)) : 0;
+    }
+    }
+    return 0;
+}
+
+double sourceVolts(const Source& s, double t, bool acCoupled) { return SourceSignal(s, acCoupled).volts(t); }
 
 } // namespace sim

@@ -25,6 +25,9 @@ struct WavData {
     double rateHz = 0;
     std::vector<float> samples;
     double mean = 0; // average of samples, for AC coupling
+    // Largest difference of neighbouring samples, the last and the first included (the loop's seam); below 0
+    // when not known, and then nothing is assumed about how fast the sound changes.
+    double maxStep = -1;
 };
 
 // One input source. Times are seconds of the platform clock, so a source is continuous from one acquisition
@@ -73,6 +76,28 @@ bool decodeWav(const std::vector<uint8_t>& bytes, WavData& data, std::string& er
 // state: the mean is removed and a sine below a few hertz is attenuated and advanced as by a first-order
 // high-pass. Not for generator sources (the model evaluates those itself).
 double sourceVolts(const Source& source, double t, bool acCoupled);
+// A source prepared for sampling: what stays fixed while it is sampled (the coupling's gain and phase lead,
+// the mean that AC coupling removes) is computed once. volts gives exactly what sourceVolts gives.
+class SourceSignal {
+public:
+    SourceSignal() = default;
+    SourceSignal(const Source& source, bool acCoupled);
+    double volts(double t) const;
+    // How many samples, periodS apart, after the one at t are certain to read within less than `within` volts
+    // of the value at t (rounding of the time and phase arithmetic allowed for). 0 when the value may move by
+    // that much at once (noise, an edge close ahead); kSteadyForever when it never does.
+    int64_t steadySamples(double t, double periodS, double within) const;
+
+private:
+    Source source_;
+    bool acCoupled_ = false;
+    double duty_ = 0.5;
+    double swing_ = 0;   // the peak of the periodic part after coupling
+    double lead_ = 0;    // phase lead of an AC-coupled sine, in periods
+    double mean_ = 0;    // removed when AC-coupled
+};
+inline constexpr int64_t kSteadyForever = int64_t(1) << 60;
+
 // The long-term mean of a voltage source (0 for resistor and current).
 double sourceMean(const Source& source);
 // The repetition period of a source in seconds, 0 when it has none (dc, noise).
