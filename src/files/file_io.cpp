@@ -143,7 +143,7 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     if (!pc::isValidName(name)) return {pc::kDosPathNotFound, "\"" + name + "\" is not a valid DOS file name"};
 
     const std::string directory = directoryPart(path);
-    const std::string scratch = directory + std::string(kScratchName);
+    const std::string scratch = scratchFileFor(path);
     uint16_t handle = 0;
     uint16_t result = dos.create(scratch, 0, handle);
     if (result == pc::kDosPathNotFound) return {result, "the directory " + shownDirectory(directory) + " does not exist"};
@@ -166,6 +166,8 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     if (!written) return {result, result == pc::kDosWriteFault ? "the disk is full" : "DOS error " + std::to_string(result)};
     return {result, whyNotReplaced(path, result)};
 }
+
+std::string scratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kScratchName); }
 
 std::string upperCase(std::string text)
 {

@@ -684,7 +684,7 @@ uint16_t Dos::close(uint16_t handle)
         if (handle >= kFirstFileHandle) *d = DosHandle{};
         return kDosOk;
     }
-    if (impl_->injectedFault(DosCall::close)) {
+    if (d->mode != DosOpenMode::read && impl_->injectedFault(DosCall::close)) {
         // The handle is gone either way; what it wrote is not known to have reached the disk.
         ::close(d->fd);
         *d = DosHandle{};

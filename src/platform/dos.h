@@ -93,7 +93,7 @@ enum DosDeviceInfo : uint16_t {
 };
 
 // The file services an injected fault can hit (tests of a failing disk). create counts makeDirectory too,
-// rename counts replace, erase counts removeDirectory; write and close count file handles only.
+// rename counts replace, erase counts removeDirectory; write and close count file handles open for writing only.
 enum class DosCall : uint8_t { create, write, close, rename, erase };
 
 // Faults a test injects into the file services; the defaults inject none. A failed call changes nothing
