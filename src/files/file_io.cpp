@@ -12,6 +12,7 @@ namespace kv {
 namespace {
 // The scratch file a rewrite goes through before it replaces the old file; no saver uses its extension.
 constexpr std::string_view kScratchName = "KV520NEW.$$$";
+constexpr std::string_view kRecordingScratchName = "KV520REC.$$$";
 constexpr uint16_t kChunk = 32768;
 
 bool namesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
@@ -168,6 +169,7 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
 }
 
 std::string scratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kScratchName); }
+std::string recordingScratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kRecordingScratchName); }
 
 std::string upperCase(std::string text)
 {

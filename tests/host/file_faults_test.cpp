@@ -59,10 +59,12 @@ struct WritePath {
     std::function<void(const fs::path& driveC)> previous = {}; // the files there before
     const char* directory = "C:\\KV520";          // where it writes, for the read-only case
     std::set<std::string> streamed = {};          // files written as measured: a prefix of the clean run's may stay
+    int dataFileType = 1;                         // 1 BYTE, 2 ASCII
+    std::string target = "KV520/KV520.DEF";       // a file the clean run changes
 };
 
 struct Run {
-    Files before, after;
+    Files before, after;                 // at the mark and at the end
     std::vector<pc::DosCall> calls;      // counted from the mark
     std::set<std::string> shown;         // texts drawn after the mark and lines of the text screen
     std::string hostError;
@@ -72,28 +74,39 @@ struct Run {
 // The definition file a first start leaves, so that every path starts from an installed program.
 const std::string& installedDefinition();
 
+// The definition file with the data file type on its 13th line.
+std::string withDataFileType(std::string text, int type)
+{
+    size_t at = 0;
+    for (int line = 0; line < 12; ++line) at = text.find("\r\n", at) + 2;
+    return text.replace(at, text.find("\r\n", at) - at, std::to_string(type));
+}
+
 Run runPath(const WritePath& path, const pc::DosFaults& faults, bool withDefinition = true)
 {
     Run run;
     const std::string definition = withDefinition ? installedDefinition() : std::string();
     kvtest::ProgramMachine pc;
     put(pc.driveC / "KV520" / "KV520.EXE", kv::programFileImage());
-    if (withDefinition) put(pc.driveC / "KV520" / "KV520.DEF", definition);
+    fs::copy_file(fs::path(KV_BUILT_ASSETS) / "KV520.FNT", pc.driveC / "KV520" / "KV520.FNT"); // the print font
+    if (withDefinition) put(pc.driveC / "KV520" / "KV520.DEF", withDataFileType(definition, path.dataFileType));
     if (path.previous) path.previous(pc.driveC);
     pc.dos().changeDirectory("C:\\KV520");
     pc.commandLine(path.parameters);
+    // The PC's other two printer ports, as the host gives it: the instrument then has its port to itself.
+    pc.machine.addParallelPort(0x3BC);
+    pc.machine.addParallelPort(0x278);
     std::optional<sim::Kv520> instrument;
     if (path.instrument) {
         instrument.emplace(pc.clock);
         pc.machine.parallelPort(0x378)->plug(&*instrument);
     }
-    run.before = filesUnder(pc.driveC);
-
     host::Script script = host::parseScript(path.script);
     EXPECT_EQ(script.error, "") << path.name;
     bool marked = false;
     host::HeadlessActions actions;
     actions.mark = [&](const std::string&) {
+        run.before = filesUnder(pc.driveC);
         pc.dos().setFaults(faults);
         marked = true;
     };
@@ -153,11 +166,41 @@ const char* callName(pc::DosCall call)
     return "?";
 }
 
+// A recording cut short ends with its last whole record: a line of text, or a BYTE data file's 4 bytes
+// with a companion record that counts them.
+bool whole(const std::string& name, const std::string& bytes)
+{
+    if (name.ends_with(".LOG")) return bytes.empty() || bytes.ends_with("\r\n");
+    return bytes.size() % 4 == 0;
+}
+
+// The companion of a data file the faulty run changed names as many samples as the file holds.
+void checkPair(const Run& faulty, const std::string& data)
+{
+    const std::string companion = data.substr(0, data.size() - 3) + "GEG";
+    const auto d = faulty.after.find(data);
+    if (d == faulty.after.end() || (faulty.before.count(data) && faulty.before.at(data) == d->second)) return;
+    const auto c = faulty.after.find(companion);
+    ASSERT_NE(c, faulty.after.end()) << data << " has no companion";
+    ASSERT_EQ(c->second.size(), size_t(kv::kRecordSize)) << companion;
+    kv::RecordImage image;
+    std::copy(c->second.begin(), c->second.end(), image.begin());
+    EXPECT_EQ(size_t(kv::readRecordImage(image).recordLength) * 4, d->second.size()) << companion << " counts the samples of " << data;
+}
+
 // What a faulty run must show against the clean run of the same path.
 void checkAgainstClean(const WritePath& path, const Run& clean, const Run& faulty)
 {
     EXPECT_EQ(faulty.hostError, "");
     EXPECT_EQ(faulty.exitCode, 0);
+    // A recording cut short comes with a companion of its own, which checkPair checks.
+    std::set<std::string> cutCompanions;
+    for (const std::string& name : path.streamed) {
+        const auto now = faulty.after.find(name);
+        const auto clean_ = clean.after.find(name);
+        if (name.ends_with(".DAT") && now != faulty.after.end() && clean_ != clean.after.end() && now->second != clean_->second)
+            cutCompanions.insert(name.substr(0, name.size() - 3) + "GEG");
+    }
     std::set<std::string> names;
     for (const auto& [name, bytes] : faulty.after) names.insert(name);
     for (const auto& [name, bytes] : faulty.before) names.insert(name);
@@ -170,12 +213,14 @@ void checkAgainstClean(const WritePath& path, const Run& clean, const Run& fault
         const bool asClean = (now == faulty.after.end()) == (clean_ == clean.after.end()) &&
                              (now == faulty.after.end() || now->second == clean_->second);
         const bool cutShort = path.streamed.count(name) && now != faulty.after.end() && clean_ != clean.after.end() &&
-                              clean_->second.starts_with(now->second);
-        EXPECT_TRUE(asBefore || asClean || cutShort)
+                              clean_->second.starts_with(now->second) && whole(name, now->second);
+        EXPECT_TRUE(asBefore || asClean || cutShort || cutCompanions.count(name))
             << name << (now == faulty.after.end() ? " is missing" : was == faulty.before.end() && clean_ == clean.after.end()
                                                                         ? " was left behind"
                                                                         : " holds neither the old nor the new bytes");
     }
+    for (const std::string& name : path.streamed)
+        if (name.ends_with(".DAT")) checkPair(faulty, name);
     // A fault that changed nothing of the outcome (a full disk for a rename) needs no message.
     if (faulty.after == clean.after) return;
     std::vector<std::string> told;
@@ -191,7 +236,11 @@ void walk(const WritePath& path, int& injected)
     ASSERT_EQ(clean.hostError, "");
     ASSERT_EQ(clean.exitCode, 0);
     ASSERT_FALSE(clean.calls.empty()) << "the path writes";
-    ASSERT_NE(clean.after, clean.before) << "the clean run changed the files; it showed: " << joined(clean.shown);
+    const auto state = [&path](const Files& files) {
+        const auto f = files.find(path.target);
+        return f == files.end() ? std::optional<std::string>() : f->second;
+    };
+    ASSERT_NE(state(clean.after), state(clean.before)) << "the clean run changes " << path.target << "; it showed: " << joined(clean.shown);
     size_t written = 0;
     for (const auto& [name, bytes] : clean.after)
         if (!clean.before.count(name) || clean.before.at(name) != bytes) written += bytes.size();
@@ -261,7 +310,7 @@ std::vector<WritePath> writePaths()
         dataPair(c, "M1");
         dataPair(c, "M2");
     };
-    return {
+    std::vector<WritePath> paths = {
         // LIVE's TIME/DIV popup moved: the place goes into the definition file at the end.
         {"definition file", {}, false,
          "wait 1 s\n" + repeat("key right\n", 6) + "key enter\nwait 100 ms\nkey +\nkey +\nkey 6\nkey 6\nkey 2\nkey enter\n"
@@ -279,6 +328,52 @@ std::vector<WritePath> writePaths()
              put(c / "KV520" / "MEAS.DAT", "older data");
              put(c / "KV520" / "MEAS.GEG", std::string(1200, 'g'));
          }},
+        {"data file pair, ASCII", {"HOLD"}, true,
+         "wait 1 s\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type MEAS\nmark faults\nkey enter\nwait 100 ms\nkey enter\n"
+         "wait 200 ms\nkey esc\nwait 100 ms\nquit\n",
+         [](const fs::path& c) {
+             put(c / "KV520" / "MEAS.DAT", "older data");
+             put(c / "KV520" / "MEAS.GEG", std::string(1200, 'g'));
+         },
+         "C:\\KV520", {}, 2},
+        // HOLD's automatic disk writing (key 2, then key 1 and the base name) over an older first pair.
+        {"automatic disk writing", {"HOLD"}, true,
+         "wait 500 ms\n" + panelKey(2) + "key left\n" + panelKey(1) + "type AUTO\nmark faults\nkey enter\nwait 100 ms\nkey enter\nwait 1 s\nkey esc\n"
+         "wait 200 ms\nkey esc\nwait 100 ms\nquit\n",
+         [](const fs::path& c) {
+             put(c / "KV520" / "AUTO0.DAT", "older data");
+             put(c / "KV520" / "AUTO0.GEG", std::string(1200, 'g'));
+         }},
+        // TRANS: SAMPLETIME 0.1 s (key 7), SAMPLES 5 (key 9), MEASURE (key 1) to a file that is there.
+        {"disk recording", {"TRANS"}, true,
+         "wait 300 ms\nkey down\nkey enter\ntype 0.1\nkey enter\nkey right\nkey right\nkey enter\ntype 5\nkey enter\n"
+         "key up\nkey left\nkey left\nkey enter\nwait 200 ms\ntype C:\\KV520\\SINE\nmark faults\nkey enter\nwait 100 ms\n"
+         "key enter\nwait 2 s\nkey esc\nwait 100 ms\nkey esc\nwait 100 ms\nquit\n",
+         [](const fs::path& c) {
+             put(c / "KV520" / "SINE.DAT", "older data");
+             put(c / "KV520" / "SINE.GEG", std::string(1200, 'g'));
+         },
+         "C:\\KV520", {"KV520/SINE.DAT"}},
+        // VOLT: TIME 1 s (key 14), ACQUIRE TO (key 13) DISK into a log that is there, for three readings.
+        {"voltmeter log", {"VOLT"}, true,
+         "wait 1 s\n" + panelKey(14) + "type 1\nkey enter\nwait 100 ms\nkey left\nkey enter\nkey enter\n"
+         "type C:\\KV520\\VOLT.LOG\nmark faults\nkey enter\nwait 100 ms\nkey enter\nwait 3500 ms\nkey esc\nwait 200 ms\n"
+         "key esc\nwait 100 ms\nquit\n",
+         [](const fs::path& c) { put(c / "KV520" / "VOLT.LOG", "older log\r\n"); }, "C:\\KV520", {"KV520/VOLT.LOG"}},
+        // PRINT (key 13) to DISK over an older print file.
+        {"print file", {}, false,
+         "wait 1 s\n" + panelKey(13) + "key enter\nwait 100 ms\ntype C:\\KV520\\PAGE\nmark faults\nkey enter\nwait 100 ms\n"
+         "key enter\nwait 2 s\nkey esc\nwait 100 ms\nquit\n",
+         [](const fs::path& c) { put(c / "KV520" / "PAGE.PRN", "older page"); }},
+        // DEFAULT DIRECTORY of the settings menu, KV520 EXE file: the directory goes into the program file.
+        {"program file", {}, false,
+         "wait 1 s\n" + panelKey(18) + repeat("key down\n", 6) + "key enter\nwait 100 ms\nkey enter\nwait 100 ms\nmark faults\n"
+         "key enter\nwait 100 ms\nkey esc\nwait 100 ms\nkey esc\nwait 100 ms\nkey esc\nwait 100 ms\nquit\n"},
+        // COMMENT (key 14) of a measurement just written (WRITE DISK, key 16): its record is rewritten with the comment.
+        {"comment", {"HOLD"}, true,
+         "wait 1 s\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type MEAS\nkey enter\nwait 200 ms\n"
+         "key left\nkey left\nkey enter\nwait 100 ms\ntype hum\nmark faults\nkey esc\nwait 100 ms\nkey esc\n"
+         "wait 100 ms\nquit\n"},
         // The browser's copy of M1 onto M2, a pair that is there already.
         {"browser copy", {"SIMPLE.SET"}, false, inDataList("key f6\ntype M2.DAT\nkey enter\nwait 100 ms\nkey enter\nwait 100 ms\n"),
          browserFiles, "C:\\KV520\\DATA"},
@@ -289,6 +384,15 @@ std::vector<WritePath> writePaths()
         {"browser delete", {"SIMPLE.SET"}, false, inDataList("key f4\nwait 100 ms\nkey enter\nwait 100 ms\n"), browserFiles,
          "C:\\KV520\\DATA"},
     };
+    const std::map<std::string, std::string> targets = {
+        {"definition file", "KV520.DEF"}, {"settings file", "MYSET.SET"},     {"data file pair", "MEAS.DAT"},
+        {"data file pair, ASCII", "MEAS.DAT"}, {"automatic disk writing", "AUTO0.DAT"}, {"disk recording", "SINE.DAT"},
+        {"voltmeter log", "VOLT.LOG"},     {"print file", "PAGE.PRN"},        {"program file", "KV520.EXE"},
+        {"comment", "MEAS.GEG"},           {"browser copy", "DATA/M2.DAT"},   {"browser rename", "DATA/M3.DAT"},
+        {"browser delete", "DATA/M1.DAT"},
+    };
+    for (WritePath& p : paths) p.target = "KV520/" + targets.at(p.name);
+    return paths;
 }
 
 TEST(FileFaults, EveryWritePathKeepsTheOldFileLeavesNothingAndTells)
