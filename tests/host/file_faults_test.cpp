@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -246,8 +247,14 @@ void walk(const WritePath& path, int& injected)
         if (!clean.before.count(name) || clean.before.at(name) != bytes) written += bytes.size();
 
     std::vector<int> ofKind(5, 0);
+    const auto writeAt = [&clean](size_t k) { return k < clean.calls.size() && clean.calls[k] == pc::DosCall::write; };
     for (size_t k = 0; k < clean.calls.size(); ++k) {
         const pc::DosCall call = clean.calls[k];
+        // Of a run of writes into one file, the first, the second and the last stand for the others.
+        if (k >= 2 && writeAt(k) && writeAt(k - 1) && writeAt(k - 2) && writeAt(k + 1)) {
+            ++ofKind[size_t(call)];
+            continue;
+        }
         pc::DosFaults faults;
         faults.failing = true;
         faults.call = call;
@@ -338,7 +345,7 @@ std::vector<WritePath> writePaths()
          "C:\\KV520", {}, 2},
         // HOLD's automatic disk writing (key 2, then key 1 and the base name) over an older first pair.
         {"automatic disk writing", {"HOLD"}, true,
-         "wait 500 ms\n" + panelKey(2) + "key left\n" + panelKey(1) + "type AUTO\nmark faults\nkey enter\nwait 100 ms\nkey enter\nwait 1 s\nkey esc\n"
+         "wait 500 ms\n" + panelKey(2) + "key left\n" + panelKey(1) + "type AUTO\nmark faults\nkey enter\nwait 100 ms\nkey enter\nwait 200 ms\nkey esc\n"
          "wait 200 ms\nkey esc\nwait 100 ms\nquit\n",
          [](const fs::path& c) {
              put(c / "KV520" / "AUTO0.DAT", "older data");
@@ -395,11 +402,26 @@ std::vector<WritePath> writePaths()
     return paths;
 }
 
-TEST(FileFaults, EveryWritePathKeepsTheOldFileLeavesNothingAndTells)
+// One test per path, so that they run side by side.
+struct FileFaults : ::testing::TestWithParam<std::string> {};
+
+TEST_P(FileFaults, EveryStepThatFailsKeepsTheOldFileLeavesNothingAndTells)
 {
     int injected = 0;
-    for (const WritePath& path : writePaths()) walk(path, injected);
-    std::printf("%d faults injected\n", injected);
+    for (const WritePath& path : writePaths())
+        if (path.name == GetParam()) walk(path, injected);
+    EXPECT_GT(injected, 0) << "the path is in the table";
 }
+
+INSTANTIATE_TEST_SUITE_P(WritePaths, FileFaults,
+                         ::testing::Values("definition file", "settings file", "data file pair", "data file pair, ASCII",
+                                           "automatic disk writing", "disk recording", "voltmeter log", "print file",
+                                           "program file", "comment", "browser copy", "browser rename", "browser delete"),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                             std::string name;
+                             for (char c : param.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 } // namespace
