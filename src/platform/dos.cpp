@@ -257,6 +257,7 @@ struct Dos::Impl {
     int64_t anchorClockUs = 0;          // clock reading at that setting
     DosFaults faults;                   // what a test injects
     fs::path readOnlyHostDir;           // the host directory of faults.readOnlyDirectory; empty for none
+    bool counting = false;              // setFaults was called: file calls are counted (never in a plain run)
     std::vector<DosCall> fileCalls;     // the counted file calls since the faults were set
     std::array<int, 5> callsOfKind{};   // of them, per DosCall
 
@@ -345,6 +346,7 @@ uint16_t Dos::Impl::existing(const DosLocation& loc, std::string& host, bool& is
 
 bool Dos::Impl::injectedFault(DosCall call)
 {
+    if (!counting) return false;
     fileCalls.push_back(call);
     const int nth = callsOfKind[size_t(call)]++;
     return faults.failing && faults.call == call && faults.nth == nth;
@@ -467,6 +469,7 @@ void Dos::setFaults(DosFaults faults)
         if (impl_->resolve(faults.readOnlyDirectory, true, loc) == kDosOk) impl_->readOnlyHostDir = loc.hostDir;
     }
     impl_->faults = std::move(faults);
+    impl_->counting = true;
     impl_->fileCalls.clear();
     impl_->callsOfKind = {};
 }

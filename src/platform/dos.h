@@ -165,7 +165,8 @@ public:
     uint16_t getAttributes(std::string_view path, uint8_t& attributes);
     uint16_t setAttributes(std::string_view path, uint8_t attributes);
 
-    // Fault injection for tests: replaces the faults and starts counting file calls afresh.
+    // Fault injection for tests: replaces the faults and starts counting file calls afresh. A machine on
+    // which it is never called counts nothing.
     void setFaults(DosFaults faults);
     // The counted file calls since setFaults, in order, failed ones included: a clean run's list names
     // every step a fault can hit.

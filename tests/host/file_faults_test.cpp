@@ -190,7 +190,7 @@ void checkPair(const Run& faulty, const std::string& data)
 }
 
 // What a faulty run must show against the clean run of the same path.
-void checkAgainstClean(const WritePath& path, const Run& clean, const Run& faulty)
+void checkAgainstClean(const WritePath& path, const Run& clean, const Run& faulty, bool failedClose = false)
 {
     EXPECT_EQ(faulty.hostError, "");
     EXPECT_EQ(faulty.exitCode, 0);
@@ -222,8 +222,9 @@ void checkAgainstClean(const WritePath& path, const Run& clean, const Run& fault
     }
     for (const std::string& name : path.streamed)
         if (name.ends_with(".DAT")) checkPair(faulty, name);
-    // A fault that changed nothing of the outcome (a full disk for a rename) needs no message.
-    if (faulty.after == clean.after) return;
+    // A fault that changed nothing of the outcome (a full disk for a rename) needs no message; a failed
+    // close does, since what the file holds is not known to have reached the disk.
+    if (faulty.after == clean.after && !failedClose) return;
     std::vector<std::string> told;
     std::set_difference(faulty.shown.begin(), faulty.shown.end(), clean.shown.begin(), clean.shown.end(), std::back_inserter(told));
     EXPECT_FALSE(told.empty()) << "the user saw no message of what was not written";
@@ -260,7 +261,7 @@ void walk(const WritePath& path, int& injected)
         faults.call = call;
         faults.nth = ofKind[size_t(call)]++;
         SCOPED_TRACE("step " + std::to_string(k) + ": " + callName(call) + " " + std::to_string(faults.nth));
-        checkAgainstClean(path, clean, runPath(path, faults));
+        checkAgainstClean(path, clean, runPath(path, faults), call == pc::DosCall::close);
         ++injected;
     }
     for (uint64_t free : {uint64_t(0), uint64_t(written / 2)}) {

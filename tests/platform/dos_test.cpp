@@ -837,6 +837,8 @@ TEST_F(DosTest, InjectedFaultsFailTheChosenCallAndChangeNothing)
         if (dos->erase("GONE.DAT") != pc::kDosOk) return std::string("erase");
         return std::string("all");
     };
+    ASSERT_EQ(writeFile("PLAIN.DAT", "plain"), pc::kDosOk);
+    EXPECT_TRUE(dos->fileCalls().empty()) << "a machine without faults counts nothing, however long it runs";
     dos->setFaults({});
     ASSERT_EQ(steps(), "all");
     const std::vector<DosCall> clean = {DosCall::create, DosCall::write, DosCall::write, DosCall::close,
