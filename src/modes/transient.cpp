@@ -461,7 +461,51 @@ bool writeSample(uint16_t handle, const DeviceRecord& r, int32_t k, int16_t c1, 
     return pc::dos().write(handle, bytes.data(), uint16_t(bytes.size()), done) == pc::kDosOk && done == bytes.size();
 }
 
+enum class RecordingPlaced { notKept, noCompanion, notPlaced, placed };
+
+// The end of a disk recording: the scratch file closed, the companion that counts its samples written
+// first (the old one kept in memory), then the scratch put in the data file's place; when a step fails the
+// old pair comes back whole and the scratch goes. At the program's end nothing is asked: the companion
+// is written without the disk-space question.
+RecordingPlaced placeRecording(DeviceRecord& r, bool atEnd)
+{
+    TransientState& t = transient;
+    t.diskRecordingOpen = false;
+    pc::Dos& dos = pc::dos();
+    const std::string file = t.diskName + ".DAT", companionFile = t.diskName + ".GEG";
+    const bool closed = dos.close(t.diskHandle) == pc::kDosOk;
+    std::vector<uint8_t> oldCompanion;
+    const bool hadCompanion = readWholeFile(companionFile, kRecordSize, oldCompanion) == pc::kDosOk;
+    const bool kept = closed && t.diskTaken > 0;
+    bool companion = false;
+    if (kept) {
+        const int16_t length = r.recordLength;
+        r.recordLength = int16_t(t.diskTaken);
+        if (atEnd) {
+            DeviceRecord copy = r;
+            copy.savedDataFormat = preferences.dataFileFormat;
+            copy.storedKind = int16_t(DeviceKind::Trans);
+            companion = replaceFile(companionFile, writeRecordImage(copy)).result == pc::kDosOk;
+        } else {
+            companion = writeDeviceSettings(t.diskName);
+        }
+        r.recordLength = length;
+    }
+    const bool placed = companion && dos.replace(t.diskScratch, file) == pc::kDosOk;
+    if (companion && !placed) {
+        if (hadCompanion) replaceFile(companionFile, oldCompanion);
+        else dos.erase(companionFile);
+    }
+    if (!placed) dos.erase(t.diskScratch);
+    return !kept ? RecordingPlaced::notKept : !companion ? RecordingPlaced::noCompanion : !placed ? RecordingPlaced::notPlaced : RecordingPlaced::placed;
+}
+
 } // namespace
+
+void endDiskRecording()
+{
+    if (transient.diskRecordingOpen) placeRecording(recordOf(DeviceKind::Trans), true);
+}
 
 void diskRecording()
 {
@@ -518,6 +562,12 @@ void diskRecording()
         return;
     }
 
+    transient.diskRecordingOpen = true;
+    transient.diskHandle = handle;
+    transient.diskScratch = scratch;
+    transient.diskName = name;
+    transient.diskTaken = 0;
+
     showRecordingStart(r);
     startTiming();
     startRecording(r, true);
@@ -542,6 +592,7 @@ void diskRecording()
             break;
         }
         taken = k;
+        transient.diskTaken = k;
         if (k == n) break;
         escape = !waitUntil(tickAt(int64_t(k) * t), readouts, r, k, c1, c2, [] {
             pollKeyOrButton();
@@ -552,24 +603,12 @@ void diskRecording()
     stopTiming();
     discardInput();
 
-    // The companion holds the number of samples the file holds. It is written first, the old one kept in
-    // memory: when the samples then cannot take the old data file's place, the old pair comes back whole.
     writeField(status, 2, kJustifyLeft, kWriting);
-    const bool closed = pc::dos().close(handle) == pc::kDosOk;
+    const RecordingPlaced outcome = placeRecording(r, false);
+    const bool kept = outcome != RecordingPlaced::notKept;
+    const bool companion = kept && outcome != RecordingPlaced::noCompanion;
+    const bool placed = outcome == RecordingPlaced::placed;
     const std::string companionFile = name + ".GEG";
-    std::vector<uint8_t> oldCompanion;
-    const bool hadCompanion = readWholeFile(companionFile, kRecordSize, oldCompanion) == pc::kDosOk;
-    const int16_t length = r.recordLength;
-    r.recordLength = int16_t(std::max<int32_t>(taken, 1));
-    const bool kept = closed && taken > 0;
-    const bool companion = kept && writeDeviceSettings(name);
-    r.recordLength = length;
-    bool placed = companion && pc::dos().replace(scratch, file) == pc::kDosOk;
-    if (companion && !placed) {
-        if (hadCompanion) replaceFile(companionFile, oldCompanion);
-        else pc::dos().erase(companionFile);
-    }
-    if (!placed) pc::dos().erase(scratch);
 
     closeWindow(status);
     if (!kept)
