@@ -114,8 +114,9 @@ void autoDiskWritingLoop(DeviceRecord& hold)
             refreshDeviceDisplay();
             const std::string name = hold.dataFileName.text() + std::to_string(i);
             writeField(w, 3, kJustifyLeft, "FILE: " + name);
-            writeDataFile(name);
-            interrupted = plainEscape();
+            // A pair that could not be written (its message told why) ends the writing: the next would fail
+            // the same way, a message each.
+            interrupted = !writeDataFile(name) || plainEscape();
         }
         if (interrupted || i + 1 >= kAutoDiskFiles) break;
     }

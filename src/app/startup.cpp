@@ -48,6 +48,7 @@ void exitProcedure()
 
     // A recording that the end cut short leaves the interval timer at its recording rate.
     restoreTimerRate();
+    endDiskRecording();
 
     if (!startup.startDirectory.empty()) {
         pc::dos().selectDrive(startup.startDirectory[0]);

@@ -256,7 +256,13 @@ bool deleteEntry(const DirectoryListing& listing, int index)
         messageBox(kDialogAt30x30, kDeleteRefused, refusalReason(r));
         return false;
     }
-    if (isDataFile(path)) pc::dos().erase(companionOf(path));
+    if (isDataFile(path)) {
+        const std::string companion = companionOf(path);
+        const uint16_t c = pc::dos().erase(companion);
+        // A data file without a record is no loss; a record left without its data file is named.
+        if (c != pc::kDosOk && c != pc::kDosFileNotFound)
+            messageBox(kDialogAt30x30, kDeleteRefused, companion + ": " + refusalReason(c));
+    }
     return true;
 }
 
@@ -318,6 +324,11 @@ bool copyEntry(const DirectoryListing& listing, int index)
     const std::string existing = fileExists(to) ? to : copyCompanion && fileExists(companionTo) ? companionTo : std::string();
     if (!existing.empty() && !askYesNo(kDialogAt30x30, " Overwrite file " + existing + " ? (Y/N)")) return false;
     if (!checkDiskSpace(to, uint32_t(bytes.size() + companionBytes.size()))) return false;
+    // The target replaced, to be put back should its companion fail.
+    std::vector<uint8_t> previous;
+    pc::DosFileTime previousStamp{};
+    const bool hadPrevious = copyCompanion && fileExists(to) && readWholeFile(to, kLargestCopy, previous) == pc::kDosOk &&
+                             stampOf(to, previousStamp);
     const FileReplacement written = replaceFile(to, bytes, &stamp);
     if (written.result != pc::kDosOk) {
         messageBox(kDialogAt30x30, kCopyRefused, written.reason);
@@ -326,9 +337,15 @@ bool copyEntry(const DirectoryListing& listing, int index)
     if (copyCompanion) {
         const FileReplacement companion = replaceFile(companionTo, companionBytes, &companionStamp);
         if (companion.result != pc::kDosOk) {
-            // A data file without its settings record cannot be read back as measured: the copy goes.
-            pc::dos().erase(to);
-            messageBox(kDialogAt30x30, kCopyRefused, companionTo + ": " + companion.reason + "; the copy " + namePart(to) + " was deleted.");
+            // A data file without its settings record cannot be read back as measured: the copy goes, and
+            // the file it replaced comes back.
+            if (hadPrevious) {
+                replaceFile(to, previous, &previousStamp);
+                messageBox(kDialogAt30x30, kCopyRefused, companionTo + ": " + companion.reason + "; " + namePart(to) + " is as it was.");
+            } else {
+                pc::dos().erase(to);
+                messageBox(kDialogAt30x30, kCopyRefused, companionTo + ": " + companion.reason + "; the copy " + namePart(to) + " was deleted.");
+            }
         }
     }
     return true;

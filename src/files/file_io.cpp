@@ -12,6 +12,7 @@ namespace kv {
 namespace {
 // The scratch file a rewrite goes through before it replaces the old file; no saver uses its extension.
 constexpr std::string_view kScratchName = "KV520NEW.$$$";
+constexpr std::string_view kRecordingScratchName = "KV520REC.$$$";
 constexpr uint16_t kChunk = 32768;
 
 bool namesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
@@ -143,7 +144,7 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     if (!pc::isValidName(name)) return {pc::kDosPathNotFound, "\"" + name + "\" is not a valid DOS file name"};
 
     const std::string directory = directoryPart(path);
-    const std::string scratch = directory + std::string(kScratchName);
+    const std::string scratch = scratchFileFor(path);
     uint16_t handle = 0;
     uint16_t result = dos.create(scratch, 0, handle);
     if (result == pc::kDosPathNotFound) return {result, "the directory " + shownDirectory(directory) + " does not exist"};
@@ -166,6 +167,9 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     if (!written) return {result, result == pc::kDosWriteFault ? "the disk is full" : "DOS error " + std::to_string(result)};
     return {result, whyNotReplaced(path, result)};
 }
+
+std::string scratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kScratchName); }
+std::string recordingScratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kRecordingScratchName); }
 
 std::string upperCase(std::string text)
 {

@@ -56,6 +56,11 @@ struct FileReplacement {
 // keepStamp, when given, becomes the new file's date and time.
 FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> bytes, const pc::DosFileTime* keepStamp = nullptr);
 
+// The scratch file that a rewrite of path goes through, in path's directory. A recording uses a name of
+// its own, since the rewrites of its companion go through the first while it is open.
+std::string scratchFileFor(std::string_view path);
+std::string recordingScratchFileFor(std::string_view path);
+
 // The directory part of a path, with its closing "\" (or the drive's "X:"), and the name part after it.
 std::string directoryPart(std::string_view path);
 std::string namePart(std::string_view path);

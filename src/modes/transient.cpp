@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "display/display_refresh.h"
 #include "display/trace_render.h"
@@ -442,17 +443,6 @@ void readReference(const std::string& file, const DeviceRecord& r, int16_t* refe
     dos.close(handle);
 }
 
-uint32_t fileSizeOf(const std::string& file)
-{
-    pc::Dos& dos = pc::dos();
-    uint16_t handle = 0;
-    uint32_t size = 0;
-    if (dos.open(file, pc::DosOpenMode::read, handle) != pc::kDosOk) return 0;
-    if (dos.fileSize(handle, size) != pc::kDosOk) size = 0;
-    dos.close(handle);
-    return size;
-}
-
 // Appends sample k to the open data file in the data file type in force; false when it did not all go.
 bool writeSample(uint16_t handle, const DeviceRecord& r, int32_t k, int16_t c1, int16_t c2)
 {
@@ -471,7 +461,51 @@ bool writeSample(uint16_t handle, const DeviceRecord& r, int32_t k, int16_t c1, 
     return pc::dos().write(handle, bytes.data(), uint16_t(bytes.size()), done) == pc::kDosOk && done == bytes.size();
 }
 
+enum class RecordingPlaced { notKept, noCompanion, notPlaced, placed };
+
+// The end of a disk recording: the scratch file closed, the companion that counts its samples written
+// first (the old one kept in memory), then the scratch put in the data file's place; when a step fails the
+// old pair comes back whole and the scratch goes. At the program's end nothing is asked: the companion
+// is written without the disk-space question.
+RecordingPlaced placeRecording(DeviceRecord& r, bool atEnd)
+{
+    TransientState& t = transient;
+    t.diskRecordingOpen = false;
+    pc::Dos& dos = pc::dos();
+    const std::string file = t.diskName + ".DAT", companionFile = t.diskName + ".GEG";
+    const bool closed = dos.close(t.diskHandle) == pc::kDosOk;
+    std::vector<uint8_t> oldCompanion;
+    const bool hadCompanion = readWholeFile(companionFile, kRecordSize, oldCompanion) == pc::kDosOk;
+    const bool kept = closed && t.diskTaken > 0;
+    bool companion = false;
+    if (kept) {
+        const int16_t length = r.recordLength;
+        r.recordLength = int16_t(t.diskTaken);
+        if (atEnd) {
+            DeviceRecord copy = r;
+            copy.savedDataFormat = preferences.dataFileFormat;
+            copy.storedKind = int16_t(DeviceKind::Trans);
+            companion = replaceFile(companionFile, writeRecordImage(copy)).result == pc::kDosOk;
+        } else {
+            companion = writeDeviceSettings(t.diskName);
+        }
+        r.recordLength = length;
+    }
+    const bool placed = companion && dos.replace(t.diskScratch, file) == pc::kDosOk;
+    if (companion && !placed) {
+        if (hadCompanion) replaceFile(companionFile, oldCompanion);
+        else dos.erase(companionFile);
+    }
+    if (!placed) dos.erase(t.diskScratch);
+    return !kept ? RecordingPlaced::notKept : !companion ? RecordingPlaced::noCompanion : !placed ? RecordingPlaced::notPlaced : RecordingPlaced::placed;
+}
+
 } // namespace
+
+void endDiskRecording()
+{
+    if (transient.diskRecordingOpen) placeRecording(recordOf(DeviceKind::Trans), true);
+}
 
 void diskRecording()
 {
@@ -511,17 +545,28 @@ void diskRecording()
         }
     }
 
-    // The room is checked while the old file is still there; its own room counts as free.
+    // The samples go to a scratch file beside the old one, which stays until the new pair is whole: the
+    // room is checked for both at once.
     const uint32_t needed = uint32_t(n) * (preferences.transDataFormat == 1 ? 4 : 30) + 2048;
-    const uint32_t old = exists ? fileSizeOf(file) : 0;
-    if (!checkDiskSpace(file, needed > old ? needed - old : 0)) return;
+    if (!checkDiskSpace(file, needed)) return;
     preferences.dataFileFormat = preferences.transDataFormat;
+    const std::string scratch = recordingScratchFileFor(file);
+    // A file that cannot be replaced (a device, read-only, a directory) is refused before anything is measured.
+    uint8_t attributes = 0;
+    const bool replaceable = !pc::isDeviceName(namePart(file)) &&
+                             !(exists && pc::dos().getAttributes(file, attributes) == pc::kDosOk && (attributes & (pc::kAttrReadOnly | pc::kAttrDirectory)));
     uint16_t handle = 0;
-    const uint16_t created = pc::dos().create(file, 0, handle);
+    const uint16_t created = replaceable ? pc::dos().create(scratch, 0, handle) : uint16_t(pc::kDosAccessDenied);
     if (created != pc::kDosOk) {
         messageBox(kDialogAt30x30, kWriteFailed, file);
         return;
     }
+
+    transient.diskRecordingOpen = true;
+    transient.diskHandle = handle;
+    transient.diskScratch = scratch;
+    transient.diskName = name;
+    transient.diskTaken = 0;
 
     showRecordingStart(r);
     startTiming();
@@ -547,6 +592,7 @@ void diskRecording()
             break;
         }
         taken = k;
+        transient.diskTaken = k;
         if (k == n) break;
         escape = !waitUntil(tickAt(int64_t(k) * t), readouts, r, k, c1, c2, [] {
             pollKeyOrButton();
@@ -557,19 +603,22 @@ void diskRecording()
     stopTiming();
     discardInput();
 
-    // The companion holds the number of samples the file holds.
     writeField(status, 2, kJustifyLeft, kWriting);
-    const bool closed = pc::dos().close(handle) == pc::kDosOk;
-    const int16_t length = r.recordLength;
-    r.recordLength = int16_t(std::max<int32_t>(taken, 1));
-    const bool companion = taken > 0 && writeDeviceSettings(name);
-    r.recordLength = length;
+    const RecordingPlaced outcome = placeRecording(r, false);
+    const bool kept = outcome != RecordingPlaced::notKept;
+    const bool companion = kept && outcome != RecordingPlaced::noCompanion;
+    const bool placed = outcome == RecordingPlaced::placed;
+    const std::string companionFile = name + ".GEG";
 
     closeWindow(status);
-    if (writeFailed || !closed)
+    if (!kept)
+        messageBox(kDialogAt30x30, kWriteFailed, exists ? file + " is as it was" : file + " was not made");
+    else if (!companion)
+        messageBox(kDialogAt30x30, kWriteFailed, companionFile + "; " + file + " is as it was");
+    else if (!placed)
+        messageBox(kDialogAt30x30, kWriteFailed, file + " is as it was");
+    else if (writeFailed)
         messageBox(kDialogAt30x30, kWriteFailed, "The file holds samples 1 ... " + std::to_string(taken));
-    else if (taken > 0 && !companion)
-        messageBox(kDialogAt30x30, kWriteFailed, name + ".GEG");
     r.viewPosition = 0;
     if (DeviceKind(shared.currentDevice) != DeviceKind::Trans) return;
     showRecord(r);

@@ -22,6 +22,11 @@ struct TransientState {
     bool fastTimer = false;  // channel 0 runs at 100 Hz for a recording now
     int64_t ticksBefore = 0; // ticks of this recording that the tick counter no longer holds (resets, restores)
     DateTime clockAtStart;   // DOS date and time when the timing of this recording began
+    bool diskRecordingOpen = false; // a disk recording is writing its samples to its scratch file
+    uint16_t diskHandle = 0;        // the scratch file's handle
+    std::string diskScratch;        // the scratch file, beside the data file
+    std::string diskName;           // the data file's path without extension
+    int32_t diskTaken = 0;          // samples written so far
 };
 extern TransientState transient;
 
@@ -49,6 +54,9 @@ void diskRecording();
 
 // Sets channel 0 back to its normal rate if a recording left it at 100 Hz; called by the exit procedure.
 void restoreTimerRate();
+// Called by the exit procedure: a disk recording that the program's end cut short leaves the samples
+// taken as its data file, with a companion that counts them; nothing is asked on the way out.
+void endDiskRecording();
 
 // The sample time in hundredths of a second, 1 … 30000 (the timer ticks it takes are a little more).
 int32_t sampleTicks(double sampleTime);

@@ -322,9 +322,12 @@ void acquireToDisk()
         messageBox(kDialogAt30x30, kNotCreated);
         return;
     }
-    logAcquirements(kDiskTitle, out);
+    const bool logged = logAcquirements(kDiskTitle, out);
     const uint16_t closed = pc::dos().close(out.handle);
-    if (closed != pc::kDosOk) voltLogging.lastIoResult = closed;
+    if (closed == pc::kDosOk) return;
+    voltLogging.lastIoResult = closed;
+    // The lines may not all have reached the disk; a failed run has already said so.
+    if (logged) messageBox(kDialogAt30x30, kNotWritten, "");
 }
 
 void acquireToPrinter()

@@ -255,6 +255,15 @@ struct Dos::Impl {
     int64_t epochUs = 0;                // local wall time when the clock stood at 0
     int64_t anchorLocalUs = 0;          // local wall time of the last setting (or the epoch)
     int64_t anchorClockUs = 0;          // clock reading at that setting
+    DosFaults faults;                   // what a test injects
+    fs::path readOnlyHostDir;           // the host directory of faults.readOnlyDirectory; empty for none
+    bool counting = false;              // setFaults was called: file calls are counted (never in a plain run)
+    std::vector<DosCall> fileCalls;     // the counted file calls since the faults were set
+    std::array<int, 5> callsOfKind{};   // of them, per DosCall
+
+    // Counts a file call; true when the injected fault fails it.
+    bool injectedFault(DosCall call);
+    bool readOnly(const fs::path& hostDir) const { return !readOnlyHostDir.empty() && hostDir == readOnlyHostDir; }
 
     uint16_t resolve(std::string_view path, bool wholeIsDirectory, DosLocation& loc) const;
     bool walk(DosLocation& loc) const;
@@ -333,6 +342,14 @@ uint16_t Dos::Impl::existing(const DosLocation& loc, std::string& host, bool& is
     std::string n;
     if (deviceOf(loc.last) != DeviceName::none || !storedName(loc.last, false, n)) return kDosFileNotFound;
     return findEntry(loc.hostDir, n, host, isDir) == Found::visible ? kDosOk : kDosFileNotFound;
+}
+
+bool Dos::Impl::injectedFault(DosCall call)
+{
+    if (!counting) return false;
+    fileCalls.push_back(call);
+    const int nth = callsOfKind[size_t(call)]++;
+    return faults.failing && faults.call == call && faults.nth == nth;
 }
 
 DosHandle* Dos::Impl::handle(uint16_t h)
@@ -444,6 +461,21 @@ int64_t Dos::clockOffsetSeconds() const
     return floorDiv(impl_->anchorLocalUs - impl_->anchorClockUs - impl_->epochUs + kUsPerSecond / 2, kUsPerSecond);
 }
 
+void Dos::setFaults(DosFaults faults)
+{
+    impl_->readOnlyHostDir.clear();
+    if (!faults.readOnlyDirectory.empty()) {
+        DosLocation loc;
+        if (impl_->resolve(faults.readOnlyDirectory, true, loc) == kDosOk) impl_->readOnlyHostDir = loc.hostDir;
+    }
+    impl_->faults = std::move(faults);
+    impl_->counting = true;
+    impl_->fileCalls.clear();
+    impl_->callsOfKind = {};
+}
+
+const std::vector<DosCall>& Dos::fileCalls() const { return impl_->fileCalls; }
+
 std::filesystem::path Dos::hostPath(std::string_view dosPath) const
 {
     DosLocation loc;
@@ -473,6 +505,7 @@ uint16_t Dos::create(std::string_view path, uint8_t attributes, uint16_t& handle
     if (device != DeviceName::none || !storedName(loc.last, false, n)) return kDosPathNotFound;
     int slot = impl_->freeHandle();
     if (slot < 0) return kDosTooManyOpenFiles;
+    if (impl_->injectedFault(DosCall::create) || impl_->readOnly(loc.hostDir)) return kDosAccessDenied;
 
     std::string host;
     bool isDir = false;
@@ -520,7 +553,7 @@ uint16_t Dos::open(std::string_view path, DosOpenMode mode, uint16_t& handle)
     if (slot < 0) return kDosTooManyOpenFiles;
     struct stat st {};
     if (!statNoFollow(loc.hostDir / host, st)) return kDosFileNotFound;
-    if (mode != DosOpenMode::read && hostReadOnly(st)) return kDosAccessDenied;
+    if (mode != DosOpenMode::read && (hostReadOnly(st) || impl_->readOnly(loc.hostDir))) return kDosAccessDenied;
     int flags = O_NOFOLLOW | O_CLOEXEC;
     switch (mode) {
     case DosOpenMode::read: flags |= O_RDONLY; break;
@@ -589,18 +622,34 @@ uint16_t Dos::write(uint16_t handle, const void* buffer, uint16_t count, uint16_
     case HandleKind::file: break;
     }
     if (d->mode == DosOpenMode::read) return kDosAccessDenied;
+    if (impl_->injectedFault(DosCall::write)) return kDosWriteFault;
     d->written = true;
     if (count == 0) {
         off_t at = ::lseek(d->fd, 0, SEEK_CUR);
         return at >= 0 && ::ftruncate(d->fd, at) == 0 ? kDosOk : kDosWriteFault;
     }
-    while (done < count) {
-        ssize_t n = ::write(d->fd, bytes + done, count - done);
+    // An injected full disk takes only as many new bytes as it has left.
+    uint16_t fits = count;
+    uint64_t growth = 0;
+    if (impl_->faults.freeBytes != UINT64_MAX) {
+        struct stat st {};
+        const off_t at = ::lseek(d->fd, 0, SEEK_CUR);
+        const uint64_t size = at >= 0 && ::fstat(d->fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+        const uint64_t end = uint64_t(std::max<off_t>(at, 0)) + count;
+        growth = end > size ? end - size : 0;
+        if (growth > impl_->faults.freeBytes) {
+            fits = uint16_t(count - std::min<uint64_t>(count, growth - impl_->faults.freeBytes));
+            growth = impl_->faults.freeBytes;
+        }
+    }
+    while (done < fits) {
+        ssize_t n = ::write(d->fd, bytes + done, fits - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == ENOSPC) break; // a full disk: DOS reports the bytes that fitted
         if (n < 0) return kDosWriteFault;
         done = uint16_t(done + n);
     }
+    if (impl_->faults.freeBytes != UINT64_MAX) impl_->faults.freeBytes -= std::min(growth, impl_->faults.freeBytes);
     return kDosOk;
 }
 
@@ -637,6 +686,12 @@ uint16_t Dos::close(uint16_t handle)
     if (d->kind != HandleKind::file) {
         if (handle >= kFirstFileHandle) *d = DosHandle{};
         return kDosOk;
+    }
+    if (d->mode != DosOpenMode::read && impl_->injectedFault(DosCall::close)) {
+        // The handle is gone either way; what it wrote is not known to have reached the disk.
+        ::close(d->fd);
+        *d = DosHandle{};
+        return kDosWriteFault;
     }
     if (d->written && !d->stamped) {
         DosDate date = getDate();
@@ -730,6 +785,7 @@ uint16_t Dos::erase(std::string_view path)
     if (uint16_t r = impl_->existing(loc, host, isDir)) return r;
     struct stat st {};
     if (isDir || !statNoFollow(loc.hostDir / host, st) || hostReadOnly(st)) return kDosAccessDenied;
+    if (impl_->injectedFault(DosCall::erase) || impl_->readOnly(loc.hostDir)) return kDosAccessDenied;
     return ::unlink((loc.hostDir / host).c_str()) == 0 ? kDosOk : kDosAccessDenied;
 }
 
@@ -760,6 +816,8 @@ uint16_t Dos::rename(std::string_view from, std::string_view to)
     std::string other;
     bool otherIsDir = false;
     if (findEntry(dst.hostDir, n, other, otherIsDir) != Found::none) return kDosAccessDenied;
+    if (impl_->injectedFault(DosCall::rename) || impl_->readOnly(src.hostDir) || impl_->readOnly(dst.hostDir))
+        return kDosAccessDenied;
     fs::path a = src.hostDir / host, b = dst.hostDir / n;
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
     if (errno != EINVAL && errno != ENOSYS) return kDosAccessDenied;
@@ -794,6 +852,8 @@ uint16_t Dos::replace(std::string_view from, std::string_view to)
     }
     case Found::none: break;
     }
+    if (impl_->injectedFault(DosCall::rename) || impl_->readOnly(src.hostDir) || impl_->readOnly(dst.hostDir))
+        return kDosAccessDenied;
     // rename(2) never follows a link at the target, should one have appeared since the look above.
     return ::rename((src.hostDir / host).c_str(), target.c_str()) == 0 ? kDosOk : kDosAccessDenied;
 }
@@ -876,6 +936,7 @@ uint16_t Dos::makeDirectory(std::string_view path)
     bool isDir = false;
     if (!storedName(loc.last, false, n)) return kDosPathNotFound;
     if (findEntry(loc.hostDir, n, host, isDir) != Found::none) return kDosAccessDenied;
+    if (impl_->injectedFault(DosCall::create) || impl_->readOnly(loc.hostDir)) return kDosAccessDenied;
     return ::mkdir((loc.hostDir / n).c_str(), 0777) == 0 ? kDosOk : kDosAccessDenied;
 }
 
@@ -886,6 +947,7 @@ uint16_t Dos::removeDirectory(std::string_view path)
     if (uint16_t r = impl_->resolve(path, true, loc)) return r;
     if (loc.dosDirs.empty()) return kDosAccessDenied;
     if (loc.dosDirs == impl_->drives[loc.drive].current) return kDosRemoveCurrentDirectory;
+    if (impl_->injectedFault(DosCall::erase) || impl_->readOnly(loc.hostDir.parent_path())) return kDosAccessDenied;
     return ::rmdir(loc.hostDir.c_str()) == 0 ? kDosOk : kDosAccessDenied;
 }
 
@@ -897,7 +959,7 @@ uint16_t Dos::freeSpace(uint8_t drive, uint64_t& bytes) const
     std::error_code ec;
     fs::space_info s = fs::space(impl_->drives[d].root, ec);
     if (ec) return kDosInvalidDrive;
-    bytes = s.available;
+    bytes = std::min<uint64_t>(s.available, impl_->faults.freeBytes);
     return kDosOk;
 }
 

@@ -92,6 +92,23 @@ enum DosDeviceInfo : uint16_t {
     kDevRaw = 0x20,
 };
 
+// The file services an injected fault can hit (tests of a failing disk). create counts makeDirectory too,
+// rename counts replace, erase counts removeDirectory; write and close count file handles open for writing only.
+enum class DosCall : uint8_t { create, write, close, rename, erase };
+
+// Faults a test injects into the file services; the defaults inject none. A failed call changes nothing
+// on the host, except a failed close, which still gives the handle back (the bytes written may or may not
+// have reached the disk): create, rename and erase answer kDosAccessDenied, write and close kDosWriteFault.
+struct DosFaults {
+    bool failing = false;                  // fail the call below
+    DosCall call = DosCall::create;        // of this kind
+    int nth = 0;                           // the n-th of its kind (0 = first) since setFaults
+    uint64_t freeBytes = UINT64_MAX;       // what the disk still takes: a write that would grow files by
+                                           // more stops short (as on a full disk) and freeSpace reports it
+    std::string readOnlyDirectory;         // a DOS directory ("C:\DATA") in which nothing can be made,
+                                           // written, renamed or erased (5); empty for none
+};
+
 // Where the printer devices go: the host supplies one sink per device name ("PRN" is LPT1).
 using PrinterSink = std::function<bool(const uint8_t* bytes, size_t count)>;
 
@@ -147,6 +164,13 @@ public:
     // Read-only follows the host's write permission; hidden, system and archive are not kept.
     uint16_t getAttributes(std::string_view path, uint8_t& attributes);
     uint16_t setAttributes(std::string_view path, uint8_t attributes);
+
+    // Fault injection for tests: replaces the faults and starts counting file calls afresh. A machine on
+    // which it is never called counts nothing.
+    void setFaults(DosFaults faults);
+    // The counted file calls since setFaults, in order, failed ones included: a clean run's list names
+    // every step a fault can hit.
+    const std::vector<DosCall>& fileCalls() const;
 
     // Directories. Drive 0 = current, 1 = A, 2 = B, ... Paths come without drive and leading backslash.
     char currentDrive() const; // 'A'..'Z'

@@ -267,7 +267,11 @@ void printPage()
 void printPageToFile(std::string_view name)
 {
     const std::string file = std::string(name) + ".PRN";
-    if (!openPrintFile(file)) {
+    // The page goes to a scratch file that takes the print file's place only when it is whole, so that a
+    // page that fails never costs an older file of that name.
+    const std::string scratch = scratchFileFor(file);
+    const bool older = fileExists(file);
+    if (pc::isDeviceName(namePart(file)) || !openPrintFile(scratch)) {
         messageBox(kDialogAt30x30, "PRINT FILE " + file + " CANNOT BE CREATED");
         return;
     }
@@ -279,10 +283,11 @@ void printPageToFile(std::string_view name)
     discardInput();
     closePrintChannel();
     ok = ok && !printerPorts.outputFailed;
-    if (ok && !aborted) return;
-    // Half a page is no print: the file goes, and the user learns why.
-    pc::dos().erase(file);
-    messageBox(kDialogAt30x30, aborted ? "PRINT STOPPED, " + file + " DELETED" : "WRITE ERROR, " + file + " DELETED");
+    if (ok && !aborted && pc::dos().replace(scratch, file) == pc::kDosOk) return;
+    // Half a page is no print: it goes, an older file stays as it was, and the user learns why.
+    pc::dos().erase(scratch);
+    const std::string outcome = file + (older ? " NOT WRITTEN" : " DELETED");
+    messageBox(kDialogAt30x30, aborted ? "PRINT STOPPED, " + outcome : "WRITE ERROR, " + outcome);
 }
 
 void printMenu()

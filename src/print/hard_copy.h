@@ -20,8 +20,9 @@ void printScreen();
 void printMenu();
 // A page of the current device to the open print channel on the printer (printerReady).
 void printPage();
-// A page of the current device to the print file name + ".PRN"; the file is deleted when Esc or an
-// output error ends the page early, and the user is told.
+// A page of the current device to the print file name + ".PRN", through a scratch file that replaces it
+// when the page is whole: when Esc or an output error ends the page early, the page is deleted, an older
+// file of that name stays as it was, and the user is told.
 void printPageToFile(std::string_view name);
 
 // Bytes of one page as printPage sends it to a printer type, when it is not ended early.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/device_record.h"
 #include "support/host/run_program.h"
 
 namespace {
@@ -114,7 +115,15 @@ TEST(TransientRecorder, TheProgramEndingDuringARecordingSetsTheTimerBack)
         if (std::regex_match(l, m, line)) timer.push_back(m[1].str() + ":" + m[2].str());
     EXPECT_EQ(timer, (std::vector<std::string>{"3:36", "0:9A", "0:2E", "3:36", "0:FF", "0:FF"}))
         << "100 Hz for the recording, then back";
-    EXPECT_FALSE(run.file("C/CUT.DAT").empty()) << "the samples taken before the end stay in the file";
+    const std::string samples = run.file("C/CUT.DAT");
+    EXPECT_FALSE(samples.empty()) << "the samples taken before the end stay in the file";
+    // With a companion that counts them, and nothing else left on the drive.
+    const std::string companion = run.file("C/CUT.GEG");
+    ASSERT_EQ(companion.size(), size_t(kv::kRecordSize));
+    kv::RecordImage image;
+    std::copy(companion.begin(), companion.end(), image.begin());
+    EXPECT_EQ(size_t(kv::readRecordImage(image).recordLength) * 4, samples.size());
+    EXPECT_FALSE(std::filesystem::exists(run.dir + "/C/KV520REC.$$$"));
 }
 
 } // namespace

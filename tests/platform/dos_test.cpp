@@ -807,3 +807,132 @@ TEST(DosOnTheMachine, TheProgramReachesTheInstalledDos)
 }
 
 } // namespace
+
+// The injected faults a test of a failing disk relies on: the chosen call fails with its code and
+// changes nothing, the calls are listed in order, a full disk stops writes short, a read-only directory
+// refuses every change in it.
+pc::DosFaults failing(pc::DosCall call, int nth)
+{
+    pc::DosFaults f;
+    f.failing = true;
+    f.call = call;
+    f.nth = nth;
+    return f;
+}
+
+TEST_F(DosTest, InjectedFaultsFailTheChosenCallAndChangeNothing)
+{
+    using pc::DosCall;
+    putHost(c / "OLD.DAT", "old");
+    putHost(c / "GONE.DAT", "gone");
+    // One run of every counted call: create, two writes, close, rename, replace, erase.
+    auto steps = [this] {
+        uint16_t h = 0, done = 0;
+        if (dos->create("NEW.DAT", 0, h) != pc::kDosOk) return std::string("create");
+        if (dos->write(h, "ab", 2, done) != pc::kDosOk) return std::string("write") + (dos->close(h), "");
+        if (dos->write(h, "cd", 2, done) != pc::kDosOk) return std::string("write 2") + (dos->close(h), "");
+        if (dos->close(h) != pc::kDosOk) return std::string("close");
+        if (dos->rename("NEW.DAT", "MID.DAT") != pc::kDosOk) return std::string("rename");
+        if (dos->replace("MID.DAT", "OLD.DAT") != pc::kDosOk) return std::string("replace");
+        if (dos->erase("GONE.DAT") != pc::kDosOk) return std::string("erase");
+        return std::string("all");
+    };
+    ASSERT_EQ(writeFile("PLAIN.DAT", "plain"), pc::kDosOk);
+    EXPECT_TRUE(dos->fileCalls().empty()) << "a machine without faults counts nothing, however long it runs";
+    dos->setFaults({});
+    ASSERT_EQ(steps(), "all");
+    const std::vector<DosCall> clean = {DosCall::create, DosCall::write, DosCall::write, DosCall::close,
+                                        DosCall::rename, DosCall::rename, DosCall::erase};
+    EXPECT_EQ(dos->fileCalls(), clean);
+    EXPECT_EQ(getHost(c / "OLD.DAT"), "abcd");
+
+    struct Case {
+        DosCall call;
+        int nth;
+        std::string stopsAt;
+        std::set<std::string> files; // on the drive afterwards
+        std::string old;             // OLD.DAT afterwards
+        size_t calls;                // counted, the failed one and a close after a failed write included
+    } cases[] = {
+        {DosCall::create, 0, "create", {"OLD.DAT", "GONE.DAT"}, "old", 1},
+        {DosCall::write, 0, "write", {"OLD.DAT", "GONE.DAT", "NEW.DAT"}, "old", 3},
+        {DosCall::write, 1, "write 2", {"OLD.DAT", "GONE.DAT", "NEW.DAT"}, "old", 4},
+        {DosCall::close, 0, "close", {"OLD.DAT", "GONE.DAT", "NEW.DAT"}, "old", 4},
+        {DosCall::rename, 0, "rename", {"OLD.DAT", "GONE.DAT", "NEW.DAT"}, "old", 5},
+        {DosCall::rename, 1, "replace", {"OLD.DAT", "GONE.DAT", "MID.DAT"}, "old", 6},
+        {DosCall::erase, 0, "erase", {"OLD.DAT", "GONE.DAT"}, "abcd", 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stopsAt);
+        for (const auto& e : fs::directory_iterator(c)) fs::remove(e.path());
+        putHost(c / "OLD.DAT", "old");
+        putHost(c / "GONE.DAT", "gone");
+        dos->setFaults(failing(k.call, k.nth));
+        EXPECT_EQ(steps(), k.stopsAt);
+        EXPECT_EQ(hostNames(c), k.files);
+        EXPECT_EQ(getHost(c / "OLD.DAT"), k.old);
+        EXPECT_EQ(dos->fileCalls().size(), k.calls) << "the calls up to the failed one are listed";
+        uint16_t h = 0;
+        EXPECT_EQ(dos->open("OLD.DAT", pc::DosOpenMode::read, h), pc::kDosOk) << "a failed close gives its handle back";
+        EXPECT_EQ(h, 5);
+        dos->close(h);
+    }
+    // The result codes as the program sees them.
+    uint16_t h = 0, done = 0;
+    dos->setFaults(failing(DosCall::create, 0));
+    EXPECT_EQ(dos->create("X.DAT", 0, h), pc::kDosAccessDenied);
+    dos->setFaults(failing(DosCall::write, 0));
+    ASSERT_EQ(dos->create("X.DAT", 0, h), pc::kDosOk);
+    EXPECT_EQ(dos->write(h, "x", 1, done), pc::kDosWriteFault);
+    EXPECT_EQ(done, 0);
+    dos->setFaults(failing(DosCall::close, 0));
+    EXPECT_EQ(dos->close(h), pc::kDosWriteFault);
+    EXPECT_EQ(dos->close(h), pc::kDosInvalidHandle);
+    dos->setFaults(failing(DosCall::erase, 0));
+    EXPECT_EQ(dos->erase("X.DAT"), pc::kDosAccessDenied);
+    dos->setFaults(failing(DosCall::rename, 0));
+    EXPECT_EQ(dos->rename("X.DAT", "Y.DAT"), pc::kDosAccessDenied);
+}
+
+TEST_F(DosTest, InjectedFullDiskStopsWritesShortAndReadOnlyDirectoryRefusesChanges)
+{
+    pc::DosFaults full;
+    full.freeBytes = 5;
+    dos->setFaults(full);
+    uint64_t free = 0;
+    ASSERT_EQ(dos->freeSpace(3, free), pc::kDosOk);
+    EXPECT_EQ(free, 5u);
+    uint16_t h = 0, done = 0;
+    ASSERT_EQ(dos->create("FULL.DAT", 0, h), pc::kDosOk);
+    EXPECT_EQ(dos->write(h, "abc", 3, done), pc::kDosOk);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(dos->write(h, "defg", 4, done), pc::kDosOk);
+    EXPECT_EQ(done, 2) << "a full disk takes what fits and says so by the count";
+    uint32_t at = 0;
+    ASSERT_EQ(dos->seek(h, 0, pc::DosSeekFrom::start, at), pc::kDosOk);
+    EXPECT_EQ(dos->write(h, "ABCDE", 5, done), pc::kDosOk);
+    EXPECT_EQ(done, 5) << "overwriting takes no new space";
+    dos->close(h);
+    EXPECT_EQ(getHost(c / "FULL.DAT"), "ABCDE");
+    ASSERT_EQ(dos->freeSpace(3, free), pc::kDosOk);
+    EXPECT_EQ(free, 0u);
+
+    fs::create_directory(c / "RO");
+    putHost(c / "RO" / "KEEP.DAT", "keep");
+    putHost(c / "OUT.DAT", "out");
+    pc::DosFaults readOnly;
+    readOnly.readOnlyDirectory = "C:\\RO";
+    dos->setFaults(readOnly);
+    EXPECT_EQ(dos->create("RO\\NEW.DAT", 0, h), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->create("RO\\KEEP.DAT", 0, h), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->open("RO\\KEEP.DAT", pc::DosOpenMode::readWrite, h), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->erase("RO\\KEEP.DAT"), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->rename("RO\\KEEP.DAT", "MOVED.DAT"), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->rename("OUT.DAT", "RO\\OUT.DAT"), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->replace("OUT.DAT", "RO\\KEEP.DAT"), pc::kDosAccessDenied);
+    EXPECT_EQ(dos->makeDirectory("RO\\SUB"), pc::kDosAccessDenied);
+    EXPECT_EQ(hostNames(c / "RO"), std::set<std::string>{"KEEP.DAT"});
+    EXPECT_EQ(getHost(c / "RO" / "KEEP.DAT"), "keep");
+    EXPECT_EQ(readFile("RO\\KEEP.DAT"), "keep") << "reading stays possible";
+    EXPECT_EQ(writeFile("ELSE.DAT", "else"), pc::kDosOk) << "other directories are not touched";
+}

@@ -171,13 +171,31 @@ TEST(PrintedPage, APrintFileHoldsTheWholePageInThePrintersEncoding)
     }
 }
 
+// Esc during a print file: the half page goes, an older file of the name stays as it was.
 TEST(PrintedPage, EscDuringAPrintFileDeletesTheFileAndSaysSo)
 {
-    kvtest::PrintScreenFixture f;
-    f.device(1);
-    f.drive({kvtest::esc, enter}, [] { kv::printPageToFile("C:\\PAGE"); });
-    EXPECT_FALSE(std::filesystem::exists(f.driveC / "PAGE.PRN"));
-    EXPECT_TRUE(f.drew("PRINT STOPPED, C:\\PAGE.PRN DELETED"));
+    struct Case {
+        const char* older; // the file there before, or none
+        const char* message;
+    } cases[] = {
+        {nullptr, "PRINT STOPPED, C:\\PAGE.PRN DELETED"},
+        {"an older page", "PRINT STOPPED, C:\\PAGE.PRN NOT WRITTEN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        kvtest::PrintScreenFixture f;
+        f.device(1);
+        if (c.older) std::ofstream(f.driveC / "PAGE.PRN", std::ios::binary) << c.older;
+        f.drive({kvtest::esc, enter}, [] { kv::printPageToFile("C:\\PAGE"); });
+        if (c.older) {
+            std::ifstream in(f.driveC / "PAGE.PRN", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.older);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(f.driveC / "PAGE.PRN"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(f.driveC / "KV520NEW.$$$")) << "no scratch file is left";
+        EXPECT_TRUE(f.drew(c.message));
+    }
 }
 
 // A disk that fills up halfway through the page (here: a file-size limit) leaves no half page behind, and
