@@ -1,7 +1,8 @@
 // Measurement data files (.DAT) in both types, with and without the companion (.GEG). The first byte
 // picks the device (bits 0-2), the type (bit 3), whether a companion is there (bit 4) and whether the
 // settings are read with the data (bit 5); the next two bytes the length of the data file; the rest is the
-// data file and then the companion. The device is shown after the read, then every other.
+// data file and then the companion. The reading device's screen is built anew after the read, and HOLD's
+// too, whose time base a LIVE file may set.
 #include "files/data_files.h"
 #include "model/preferences.h"
 #include "program_fuzz.h"
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         m.removeFile("FUZZ.GEG");
     kv::readDataFile("C:\\FUZZ", (pick & 32) != 0);
     m.showDevice(kind);
-    m.showEveryDevice();
+    if (kind != kv::DeviceKind::Hold) m.showDevice(kv::DeviceKind::Hold);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Device settings files (.GEG): the first byte picks the device that reads the file (LIVE ... TRANS), the
-// rest is the file; the device is then shown with its crosshair moved, and so is every other.
+// rest is the file, which goes into that device's record alone; the device's screen is then built anew
+// from the record with its crosshair moved.
 #include "files/settings_files.h"
 #include "program_fuzz.h"
 
@@ -12,6 +13,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m.writeFile("FUZZ.GEG", data + 1, size - 1);
     kv::readDeviceSettings("C:\\FUZZ");
     m.showDevice(kind);
-    m.showEveryDevice();
     return 0;
 }

@@ -54,8 +54,10 @@ struct FuzzMachine {
         };
     }
 
-    // Before each input: the records at their defaults, the keyboard empty, LIVE current.
-    void fresh()
+    // Before each input: the records at their defaults, the keyboard empty, LIVE current. The screen stays
+    // as the last input left it; unless the target keeps it (its input changes no record), the next device
+    // shown is built whole, since the records under the screen changed.
+    void fresh(bool keepScreen)
     {
         pumpsLeft = 200000;
         following.clear();
@@ -63,6 +65,7 @@ struct FuzzMachine {
         while (pc.machine.keyboard.pending() != 0) pc.machine.keyboard.biosReadKey();
         kv::loadDefaults();
         kv::shared.currentDevice = int16_t(kv::DeviceKind::Live);
+        if (!keepScreen) kv::shared.previousDevice = 0;
     }
 
     void writeFile(const std::string& name, const uint8_t* data, size_t size) const
@@ -76,11 +79,12 @@ struct FuzzMachine {
         std::filesystem::remove(pc.driveC / name, ec);
     }
 
-    // Shows one device as the device menu would and moves its crosshair about.
+    // Shows one device as the device menu would, going from the device on the screen, and moves its
+    // crosshair about. Showing the device already there builds its screen anew, as a refresh does.
     void showDevice(kv::DeviceKind kind)
     {
+        if (kv::shared.previousDevice == int16_t(kind)) kv::shared.previousDevice = 0;
         kv::shared.currentDevice = int16_t(kind);
-        kv::shared.previousDevice = 0;
         kv::switchDevice(false, false);
         if (kv::isTraceDevice(kind)) {
             kv::crosshairKey(kv::kCrosshairRight);
@@ -88,16 +92,25 @@ struct FuzzMachine {
             kv::crosshairKey(kv::kCrosshairLeft);
         }
     }
+    // For a target whose input changes no record: the device's screen is built by the first input that
+    // asks for it and kept for the inputs after it.
+    void keepShowing(kv::DeviceKind kind)
+    {
+        kv::shared.currentDevice = int16_t(kind);
+        kv::switchDevice(false, false); // only the mouse areas when the device is already on the screen
+    }
+    // Every device in the device menu's order, each switched to from the one before.
     void showEveryDevice()
     {
         for (int16_t d = 1; d <= 5; ++d) showDevice(kv::DeviceKind(d));
     }
 };
 
-inline FuzzMachine& machine()
+// The machine is built once per process and made fresh for each input (see fresh).
+inline FuzzMachine& machine(bool keepScreen = false)
 {
     static FuzzMachine* m = new FuzzMachine; // lives to the end: the program's records outlive any input
-    m->fresh();
+    m->fresh(keepScreen);
     return *m;
 }
 
