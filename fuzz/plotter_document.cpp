@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    kvfuzz::FuzzMachine& m = kvfuzz::machine(true);
+    kvfuzz::FuzzMachine& m = kvfuzz::machine();
     m.keepShowing(kv::DeviceKind::Live);
     kv::preferences.programDirectory = "C:\\";
     m.writeFile("KV520.DOC", data, size);

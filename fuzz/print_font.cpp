@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    kvfuzz::FuzzMachine& m = kvfuzz::machine(true);
+    kvfuzz::FuzzMachine& m = kvfuzz::machine();
     m.keepShowing(kv::DeviceKind::Live);
     kv::preferences.programDirectory = "C:\\";
     m.writeFile(kv::kPrintFontName, data + 1, size - 1);
