@@ -1,5 +1,6 @@
 // Device settings files (.GEG): the first byte picks the device that reads the file (LIVE ... TRANS), the
-// rest is the file; the device is then shown with its crosshair moved, and so is every other.
+// rest is the file, which goes into that device's record alone. A refused file must change no record; a
+// taken one has the device's screen built anew from the record, its crosshair moved.
 #include "files/settings_files.h"
 #include "program_fuzz.h"
 
@@ -8,10 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     kvfuzz::FuzzMachine& m = kvfuzz::machine();
     const auto kind = kv::DeviceKind(1 + data[0] % 5);
-    m.showDevice(kind);
+    m.keepShowing(kind);
     m.writeFile("FUZZ.GEG", data + 1, size - 1);
-    kv::readDeviceSettings("C:\\FUZZ");
-    m.showDevice(kind);
-    m.showEveryDevice();
+    const kvfuzz::Records before = kvfuzz::takeRecords();
+    if (kv::readDeviceSettings("C:\\FUZZ").accepted)
+        m.showDevice(kind);
+    else
+        kvfuzz::requireUnchanged(before, "the device settings reader");
     return 0;
 }

@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     kvfuzz::FuzzMachine& m = kvfuzz::machine();
-    m.showDevice(kv::DeviceKind::Live);
+    m.keepShowing(kv::DeviceKind::Live);
     kv::preferences.programDirectory = "C:\\";
     m.writeFile("KV520.DOC", data, size);
     // F2 (zoom in), Right, Down, F3 (zoom out); then Esc.

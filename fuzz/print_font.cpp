@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     kvfuzz::FuzzMachine& m = kvfuzz::machine();
-    m.showDevice(kv::DeviceKind::Live);
+    m.keepShowing(kv::DeviceKind::Live);
     kv::preferences.programDirectory = "C:\\";
     m.writeFile(kv::kPrintFontName, data + 1, size - 1);
     kv::setPageLayout(1 + data[0] % 3);

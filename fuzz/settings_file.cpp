@@ -1,4 +1,5 @@
-// Settings files (.SET): loaded as at start-up, then every device shown in turn with its crosshair moved.
+// Settings files (.SET): restored as at start-up. A refused file must change no record; a restored one is
+// shown device by device, each with its crosshair moved.
 #include "files/settings_files.h"
 #include "program_fuzz.h"
 
@@ -6,7 +7,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     kvfuzz::FuzzMachine& m = kvfuzz::machine();
     m.writeFile("FUZZ.SET", data, size);
-    kv::restoreSettingsFile("C:\\FUZZ.SET");
-    m.showEveryDevice();
+    const kvfuzz::Records before = kvfuzz::takeRecords();
+    if (kv::restoreSettingsFile("C:\\FUZZ.SET"))
+        m.showEveryDevice();
+    else
+        kvfuzz::requireUnchanged(before, "the settings file reader");
     return 0;
 }

@@ -54,7 +54,8 @@ struct PositionsTest : kvtest::DispatchFixture {
         kv::pollInput();
         ASSERT_EQ(kv::inputState.key, kv::kKeyEnter);
         std::deque<std::function<void()>> steps;
-        for (auto [px, py] : path) steps.emplace_back([this, px, py] { mouse->moveTo(px - kHotSpot, py - kHotSpot); });
+        for (const auto& point : path)
+            steps.emplace_back([this, point] { mouse->moveTo(point.first - kHotSpot, point.second - kHotSpot); });
         steps.emplace_back([this] { mouse->release(pc::leftButton); });
         pc.host.onPump = [&] {
             if (--pumpsLeft < 0) throw pc::ProgramEnded{99};
