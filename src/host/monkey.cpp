@@ -1,6 +1,8 @@
 // The monkey's events and its watch over the program's input services.
 #include "host/monkey.h"
 
+#include <time.h>
+
 #include <cctype>
 #include <string_view>
 
@@ -157,17 +159,24 @@ Script monkeyScript(uint64_t seed, uint64_t events, int width, int height)
     return script;
 }
 
-MonkeyWatch::MonkeyWatch(const std::atomic<uint64_t>& services, std::function<bool()> busy, std::function<void()> onHang,
-                         std::chrono::milliseconds hangTime)
+std::chrono::nanoseconds processCpuTime()
 {
-    thread_ = std::thread([this, &services, busy = std::move(busy), onHang = std::move(onHang), hangTime] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+MonkeyWatch::MonkeyWatch(const std::atomic<uint64_t>& services, std::function<bool()> busy, std::function<void()> onHang,
+                         std::chrono::milliseconds hangTime, std::function<std::chrono::nanoseconds()> clock)
+{
+    thread_ = std::thread([this, &services, busy = std::move(busy), onHang = std::move(onHang), hangTime, clock = std::move(clock)] {
         std::unique_lock<std::mutex> lock(mutex_);
         uint64_t seen = services.load();
-        auto since = std::chrono::steady_clock::now();
+        auto since = clock();
         const auto poll = std::min<std::chrono::milliseconds>(hangTime / 4, std::chrono::milliseconds(250));
         while (!wake_.wait_for(lock, poll, [this] { return stopping_; })) {
             const uint64_t now = services.load();
-            const auto t = std::chrono::steady_clock::now();
+            const auto t = clock();
             if (now != seen || !busy()) {
                 seen = now;
                 since = t;

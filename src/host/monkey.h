@@ -28,17 +28,22 @@ std::optional<MonkeySpec> parseMonkeySpec(const std::string& text);
 // about a step names the event; an event may take several steps (a drag: down, moves, up).
 Script monkeyScript(uint64_t seed, uint64_t events, int width, int height);
 
-// A program that has not looked at its input (no keyboard or mouse service, no wait) this long while
-// events are left has hung: a busy program still polls between its steps.
+// A program that has not looked at its input (no keyboard or mouse service, no wait) for this much
+// processor time while events are left has hung: a busy program still polls between its steps. Processor
+// time, not wall time, so that a program starved on a loaded machine is not taken for a hung one.
 inline constexpr std::chrono::seconds kMonkeyHangTime{60};
 
+// The processor time the process has used so far.
+std::chrono::nanoseconds processCpuTime();
+
 // Watches the count of input services the headless host has seen, on a thread of its own. When it stops
-// moving for hangTime while busy() says events are still to come, onHang runs on the watch thread; it
-// must end the process, since the program's thread is stuck.
+// moving for hangTime of clock() while busy() says events are still to come, onHang runs on the watch
+// thread; it must end the process, since the program's thread is stuck.
 class MonkeyWatch {
 public:
     MonkeyWatch(const std::atomic<uint64_t>& services, std::function<bool()> busy, std::function<void()> onHang,
-                std::chrono::milliseconds hangTime = kMonkeyHangTime);
+                std::chrono::milliseconds hangTime = kMonkeyHangTime,
+                std::function<std::chrono::nanoseconds()> clock = processCpuTime);
     ~MonkeyWatch();
     MonkeyWatch(const MonkeyWatch&) = delete;
     MonkeyWatch& operator=(const MonkeyWatch&) = delete;

@@ -355,8 +355,8 @@ int runProgram(const Options& o)
                     [&headless, &o] {
                         // The program's thread is stuck: write straight to the descriptor and leave.
                         const std::string message = "kv520: monkey " + o.monkey + ": hung at event " +
-                                                    std::to_string(headless.lineUnderWay()) + ": no input service for " +
-                                                    std::to_string(kMonkeyHangTime.count()) + " s since virtual time " +
+                                                    std::to_string(headless.lineUnderWay()) + ": no input service in " +
+                                                    std::to_string(kMonkeyHangTime.count()) + " s of processor time since virtual time " +
                                                     std::to_string(headless.lastServiceUs() / 1000) + " ms\n";
                         ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
                         (void)ignored;

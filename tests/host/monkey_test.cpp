@@ -164,6 +164,7 @@ TEST(Monkey, KeysThatFindTheBufferFullAreLostAndTheRunGoesOn)
 
 TEST(Monkey, TheWatchReportsOnlyAProgramThatStoppedLookingAtItsInput)
 {
+    // On wall time here: the test's thread sleeps where a hung program would spin.
     using namespace std::chrono_literals;
     struct Case {
         const char* what;
@@ -179,7 +180,8 @@ TEST(Monkey, TheWatchReportsOnlyAProgramThatStoppedLookingAtItsInput)
         std::atomic<uint64_t> services{0};
         std::atomic<bool> reported{false};
         {
-            host::MonkeyWatch watch(services, [&c] { return c.busy; }, [&reported] { reported = true; }, 300ms);
+            host::MonkeyWatch watch(services, [&c] { return c.busy; }, [&reported] { reported = true; }, 300ms,
+                                    [] { return std::chrono::steady_clock::now().time_since_epoch(); });
             for (int i = 0; i < 100; ++i) {
                 if (c.servicesMove) ++services;
                 std::this_thread::sleep_for(10ms);
