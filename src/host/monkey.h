@@ -16,7 +16,7 @@
 namespace host {
 
 // --monkey SEED:EVENTS; a run holds at most kMaxMonkeyEvents (more seeds make longer campaigns).
-inline constexpr uint64_t kMaxMonkeyEvents = 10'000'000;
+inline constexpr uint64_t kMaxMonkeyEvents = 1'000'000;
 struct MonkeySpec {
     uint64_t seed = 0;
     uint64_t events = 0;
