@@ -2,6 +2,8 @@
 // program has read it and polls again.
 #include "host/headless.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 
 namespace host {
@@ -30,6 +32,8 @@ void HeadlessHost::fail(const ScriptStep& step, const std::string& message)
 
 void HeadlessHost::pump()
 {
+    services_.fetch_add(1, std::memory_order_relaxed);
+    lastServiceUs_.store(machine_.clock.nowUs(), std::memory_order_relaxed);
     if (inPump_ || closing_) return;
     inPump_ = true;
     while (pos_ < script_.steps.size() && advance(script_.steps[pos_])) ++pos_;
@@ -38,6 +42,8 @@ void HeadlessHost::pump()
         closing_ = true;
         pc::requestClose();
     }
+    const size_t shown = std::min(pos_, script_.steps.size() - (script_.steps.empty() ? 0 : 1));
+    lineUnderWay_.store(script_.steps.empty() ? 0 : script_.steps[shown].line, std::memory_order_relaxed);
     inPump_ = false;
 }
 
@@ -52,6 +58,7 @@ bool HeadlessHost::pressKey(const ScriptStep& step, const KeyPress& key)
         machine_.keyboard.setShiftFlags(key.shiftFlags);
         if (!machine_.keyboard.push(key.stroke)) {
             machine_.keyboard.setShiftFlags(pc::kNumLock);
+            if (dropKeysWhenFull_) return true;
             fail(step, "the program is not reading keys: its type-ahead buffer is full");
             return false;
         }
@@ -123,6 +130,9 @@ bool HeadlessHost::advance(const ScriptStep& step)
     }
     case Kind::Mark:
         if (actions_.mark) actions_.mark(step.text);
+        return true;
+    case Kind::Resources:
+        if (actions_.resources) actions_.resources();
         return true;
     case Kind::Printer:
     case Kind::Cable: {

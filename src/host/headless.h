@@ -1,5 +1,6 @@
 // The headless host: feeds a script to the program on the virtual clock.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@ struct HeadlessActions {
     std::function<void(MouseButton, bool down)> mouseButton;
     std::function<std::string(const std::string& path)> screenshot; // returns an error text, empty on success
     std::function<void(const std::string& text)> mark;
+    std::function<void()> resources; // reports the process's resident memory and open files
     // The printer's condition for a time (0: until changed), the shared cable's end; an error text or empty.
     std::function<std::string(const std::string& condition, uint64_t forUs)> printer;
     std::function<std::string(const std::string& end)> cable;
@@ -27,6 +29,14 @@ public:
     // Empty while all went well; otherwise what stopped the script (the run then ends with an error).
     const std::string& error() const { return error_; }
     bool finished() const { return pos_ >= script_.steps.size(); }
+    // A random user (the monkey) presses on when the type-ahead buffer is full, as fingers do: the key is
+    // lost (a PC beeps) instead of stopping the run.
+    void dropKeysWhenFull(bool drop) { dropKeysWhenFull_ = drop; }
+    // As of the last input service (any thread may ask): the line of the step under way (of the last
+    // step once the script is done), the services seen so far and the virtual time of the last one.
+    int lineUnderWay() const { return lineUnderWay_.load(std::memory_order_relaxed); }
+    const std::atomic<uint64_t>& services() const { return services_; }
+    uint64_t lastServiceUs() const { return lastServiceUs_.load(std::memory_order_relaxed); }
 
 private:
     // Runs the current step as far as it can go now; true when it is complete.
@@ -49,6 +59,10 @@ private:
     int clickPhase_ = 0;
     bool closing_ = false;
     bool inPump_ = false;
+    bool dropKeysWhenFull_ = false;
+    std::atomic<uint64_t> services_{0};
+    std::atomic<uint64_t> lastServiceUs_{0};
+    std::atomic<int> lineUnderWay_{0};
     std::string error_;
 };
 

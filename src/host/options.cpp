@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "host/monkey.h"
+
 namespace host {
 
 namespace {
@@ -31,7 +33,12 @@ std::string usageText()
            "Runs the KV520 operating software on a virtual PC.\n"
            "\n"
            "  --headless              no window: run on virtual time, driven by --script\n"
-           "  --script FILE           headless input script (key, type, wait, mouse, screenshot, mark, quit)\n"
+           "  --script FILE           headless input script (key, type, wait, mouse, screenshot, mark,\n"
+           "                          resources, quit)\n"
+           "  --monkey SEED:EVENTS    headless: that many random keys, texts, mouse moves, clicks, drags\n"
+           "                          and waits instead of a script; a program that stops looking at its\n"
+           "                          input for a minute is reported hung (exit status 7)\n"
+           "  --monkey-layout L       monkey: every device in the advanced (default) or simple menu layout\n"
            "  --adapter NAME          vga (default), ega, ega64, egamono, hercules, cga, mcga, pc3270,\n"
            "                          att400, ibm8514\n"
            "  --instrument WHICH      sim (default, on 378h), sim@PORT (e.g. sim@278), none,\n"
@@ -66,7 +73,8 @@ std::string usageText()
            "Environment: KV520_HOME the data home, KV520_ASSETS the directory of the program's own\n"
            "files (default: ../share/kv520 beside the executable).\n"
            "Exit status: 0 done, 2 bad option or script, 3 ended without its exit procedure,\n"
-           "4 instrument not available, 5 file or directory not usable, 6 no window.\n";
+           "4 instrument not available, 5 file or directory not usable, 6 no window, 7 the monkey found\n"
+           "the program hung.\n";
 }
 
 std::string assetDirectory()
@@ -120,6 +128,12 @@ ParseResult parseOptions(const std::vector<std::string>& args)
             o.renderer = v == "software" ? WindowRenderer::Software : WindowRenderer::Accelerated;
         } else if (a == "--script") {
             if (!value(o.scriptPath)) return fail("--script needs a file");
+        } else if (a == "--monkey") {
+            if (!value(o.monkey) || !parseMonkeySpec(o.monkey))
+                return fail("--monkey needs SEED:EVENTS (EVENTS from 1 to " + std::to_string(kMaxMonkeyEvents) + ")");
+        } else if (a == "--monkey-layout") {
+            if (!value(v) || (v != "simple" && v != "advanced")) return fail("--monkey-layout needs simple or advanced");
+            o.monkeySimpleLayout = v == "simple";
         } else if (a == "--adapter") {
             if (!value(v)) return fail("--adapter needs a name");
             for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -193,6 +207,9 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         }
     }
     if (!o.scriptPath.empty() && !o.headless) return fail("--script needs --headless");
+    if (!o.monkey.empty() && !o.headless) return fail("--monkey needs --headless");
+    if (!o.monkey.empty() && !o.scriptPath.empty()) return fail("--monkey and --script exclude each other");
+    if (o.monkeySimpleLayout && o.monkey.empty()) return fail("--monkey-layout needs --monkey");
     if (o.printerPlace == PrinterPlace::Port && o.instrument != InstrumentKind::None && o.printerBase == o.instrumentBase)
         return fail("--printer-at: the instrument is on that port (use shared for one port)");
     if (o.printerPlace == PrinterPlace::Shared && o.instrument != InstrumentKind::Simulator)

@@ -20,6 +20,8 @@ enum class WindowRenderer { Software, Accelerated };
 struct Options {
     bool headless = false;
     std::string scriptPath;                // headless: the script of input lines
+    std::string monkey;                    // headless: SEED:EVENTS of random input instead of a script
+    bool monkeySimpleLayout = false;       // monkey: every device starts in the simple menu layout
     std::string adapter = "vga";           // the video adapter the virtual PC has
     InstrumentKind instrument = InstrumentKind::Simulator;
     uint16_t instrumentBase = 0x378;       // simulator: the port it hangs on

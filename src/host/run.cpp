@@ -1,22 +1,29 @@
 // Wiring of one run: clock, machine, drives, printers, adapter, mouse, instrument, front end.
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "app/startup.h"
 #include "files/settings_files.h"
 #include "host/exit_guard.h"
 #include "host/headless.h"
+#include "host/monkey.h"
 #include "host/png.h"
 #include "host/ppdev_port.h"
 #include "host/script.h"
 #include "host/sinks.h"
 #include "instrument/link.h"
+#include "model/record_defaults.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -72,6 +79,48 @@ void installAsset(const fs::path& assets, const char* name, const fs::path& prog
     std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// What the process holds now, for a run that watches itself over hours: resident memory from
+// /proc/self/status and the descriptors in /proc/self/fd (less the one that lists them).
+std::string resourceReport()
+{
+    std::ifstream status("/proc/self/status");
+    std::string rss = "?";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) {
+            const size_t digits = line.find_first_of("0123456789");
+            if (digits != std::string::npos) rss = line.substr(digits, line.find_first_not_of("0123456789", digits) - digits);
+        }
+    std::error_code ec;
+    long files = -1; // the directory iterator's own descriptor
+    for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++files;
+    return "resident memory " + rss + " kB, open files " + (ec ? std::string("?") : std::to_string(files));
+}
+
+// The monkey's simple layout: the five devices' defaults in the simple menu, as a settings file the
+// program is started with; the device the command line names (LIVE when none) is the current one.
+void writeSimpleLayoutSettings(const fs::path& programDirectory, const pc::Adapter adapter, std::vector<std::string>& parameters)
+{
+    static const std::map<std::string, int> kDeviceNames = {{"LIVE", 1}, {"HOLD", 2}, {"SPECTRUM", 3}, {"VOLT", 4}, {"TRANS", 5}};
+    int current = 1;
+    if (!parameters.empty()) {
+        std::string name = parameters[0];
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (auto it = kDeviceNames.find(name); it != kDeviceNames.end()) current = it->second;
+    }
+    // The graticule's centre row of the screen class the adapter gives (large 256 rows, small 120).
+    const pc::VideoMode* mode = pc::detectedVideoMode(adapter);
+    const int16_t centreRow = mode && mode->height < 300 ? 60 : 128;
+    std::array<kv::DeviceRecord, 5> records;
+    for (int d = 1; d <= 5; ++d) {
+        kv::applyDeviceDefaults(kv::DeviceKind(d), records[size_t(d - 1)], centreRow, "C:\\KV520\\");
+        records[size_t(d - 1)].menuLayout = 1;
+    }
+    const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, int16_t(current));
+    std::ofstream(programDirectory / "MONKEY.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+    if (parameters.empty()) parameters.push_back("MONKEY.SET");
+    else parameters[0] = "MONKEY.SET";
+}
+
 } // namespace
 
 int runProgram(const Options& o)
@@ -81,7 +130,11 @@ int runProgram(const Options& o)
     else clock = std::make_unique<pc::RealClock>();
 
     Script script;
-    if (o.headless) {
+    std::optional<MonkeySpec> monkey = o.monkey.empty() ? std::nullopt : parseMonkeySpec(o.monkey);
+    if (monkey) {
+        const pc::VideoMode* mode = pc::detectedVideoMode(kAdapters.at(o.adapter));
+        script = monkeyScript(monkey->seed, monkey->events, mode ? mode->width : 640, mode ? mode->height : 350);
+    } else if (o.headless) {
         if (o.scriptPath.empty()) {
             script = parseScript("");
         } else {
@@ -123,7 +176,9 @@ int runProgram(const Options& o)
     for (const char* name : kInstalledAssets) installAsset(assets, name, fs::path(drives['C']) / "KV520");
     dos->setCurrentDrive('C');
     dos->changeDirectory("C:\\KV520");
-    dos->setCommandLine("C:\\KV520\\KV520.EXE", o.programParameters);
+    std::vector<std::string> parameters = o.programParameters;
+    if (o.monkeySimpleLayout) writeSimpleLayoutSettings(fs::path(drives['C']) / "KV520", kAdapters.at(o.adapter), parameters);
+    dos->setCommandLine("C:\\KV520\\KV520.EXE", parameters);
     if (!o.headless) dos->setEpoch(pc::Dos::hostLocalTime());
 
     // The printer's DOS device is the LPT number the BIOS gives its port: the ports present, counted in the
@@ -275,25 +330,49 @@ int runProgram(const Options& o)
             printer.setCondition(conditions.at(condition), forUs);
             return "";
         };
+        actions.resources = [&clock] {
+            const std::string line = "kv520: at " + std::to_string(clock->nowUs() / 1000000) + " s: " + resourceReport() + "\n";
+            std::cerr << line << std::flush;
+        };
         actions.cable = [&cable](const std::string& end) -> std::string {
             if (!cable) return "the cable is not shared (--printer-at shared)";
             cable->plug(end == "printer" ? 1 : 0);
             return "";
         };
         HeadlessHost headless(m, std::move(script), std::move(actions));
+        headless.dropKeysWhenFull(monkey.has_value());
         m.host = &headless;
         catchExitSignals();
         {
-            // The program runs on this thread: a request it leaves waiting is watched from another.
+            // The program runs on this thread: a request it leaves waiting is watched from another, and so
+            // is, under the monkey, a program that stops looking at its input.
             ExitGuard guard(m);
             guard.watchOnThread(restoreOnUnhonouredEnd);
+            std::unique_ptr<MonkeyWatch> watch;
+            if (monkey)
+                watch = std::make_unique<MonkeyWatch>(
+                    headless.services(), [&m] { return !m.closeRequested && !m.ending; },
+                    [&headless, &o] {
+                        // The program's thread is stuck: write straight to the descriptor and leave.
+                        const std::string message = "kv520: monkey " + o.monkey + ": hung at event " +
+                                                    std::to_string(headless.lineUnderWay()) + ": no input service in " +
+                                                    std::to_string(kMonkeyHangTime.count()) + " s of processor time since virtual time " +
+                                                    std::to_string(headless.lastServiceUs() / 1000) + " ms\n";
+                        ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+                        (void)ignored;
+                        std::_Exit(exitMonkeyHang);
+                    });
             program();
         }
         m.host = nullptr;
         if (!headless.error().empty()) {
-            std::cerr << "kv520: " << o.scriptPath << ": " << headless.error() << "\n";
+            std::cerr << "kv520: " << (monkey ? "monkey " + o.monkey : o.scriptPath) << ": " << headless.error() << "\n";
             status = exitUsage;
         }
+        if (monkey)
+            std::cerr << "kv520: monkey " << o.monkey << ": " << (headless.finished() ? headless.lineUnderWay() : headless.lineUnderWay() - 1)
+                      << " events, virtual time " << clock->nowUs() / 1000 << " ms, "
+                      << (headless.finished() ? "all sent" : "the program ended") << ", exit code " << exitCode << "\n";
     } else {
 #ifdef KV_HAVE_SDL
         WindowConfig config{o.scale, o.fullscreen, o.renderer, o.screenshotDir, {}};

@@ -14,6 +14,7 @@ enum ExitStatus : int {
     exitInstrument = 4, // the instrument's port cannot be had
     exitFile = 5,       // a drive directory, log or trace file that cannot be made or written
     exitNoWindow = 6,   // no window can be opened (or none built in)
+    exitMonkeyHang = 7, // the monkey's program stopped looking at its input
 };
 
 // Runs the program to its end and returns the process exit status: the program's exit code, or one of

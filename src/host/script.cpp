@@ -123,6 +123,9 @@ Script parseScript(const std::string& text)
             if (w.size() != 2 || (w[1] != "printer" && w[1] != "instrument")) return fail("cable takes printer or instrument");
             step.kind = ScriptStep::Kind::Cable;
             step.text = w[1];
+        } else if (cmd == "resources") {
+            if (w.size() != 1) return fail("resources takes nothing");
+            step.kind = ScriptStep::Kind::Resources;
         } else if (cmd == "mark") {
             step.kind = ScriptStep::Kind::Mark;
             step.text = line.size() > 5 ? line.substr(5) : "";

@@ -12,7 +12,7 @@ namespace host {
 enum class MouseButton : uint8_t { Left = 0, Right = 1, Middle = 2 };
 
 struct ScriptStep {
-    enum class Kind { Key, Type, Wait, Quit, MouseMove, MouseDown, MouseUp, MouseClick, Screenshot, Mark, Printer, Cable };
+    enum class Kind { Key, Type, Wait, Quit, MouseMove, MouseDown, MouseUp, MouseClick, Screenshot, Mark, Printer, Cable, Resources };
     Kind kind;
     int line = 0;             // line number in the script, for messages
     KeyPress key;             // Key

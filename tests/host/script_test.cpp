@@ -105,13 +105,14 @@ TEST(Script, ParsesEveryCommand)
                                        "mouse click left\n"
                                        "screenshot out/live.png\n"
                                        "mark before acquisition\n"
+                                       "resources\n"
                                        "quit\n");
     ASSERT_EQ(s.error, "");
     using K = host::ScriptStep::Kind;
     std::vector<K> kinds;
     for (auto& st : s.steps) kinds.push_back(st.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::Key, K::Type, K::Wait, K::Wait, K::MouseMove, K::MouseDown, K::MouseUp,
-                                     K::MouseClick, K::MouseClick, K::Screenshot, K::Mark, K::Quit}));
+                                     K::MouseClick, K::MouseClick, K::Screenshot, K::Mark, K::Resources, K::Quit}));
     EXPECT_EQ(s.steps[0].line, 2);
     EXPECT_EQ(s.steps[1].text, "Hello 1");
     EXPECT_EQ(s.steps[2].waitUs, 250000u);
@@ -148,6 +149,7 @@ TEST(Script, BadLinesNameTheirNumber)
         {"mouse click left 5\n", "line 1: mouse click takes BUTTON [X Y]"},
         {"screenshot x.bmp\n", "line 1: screenshot takes one FILE.png"},
         {"jump 3\n", "line 1: unknown command 'jump'"},
+        {"resources now\n", "line 1: resources takes nothing"},
         {"type caf\xC3\xA9\n", "line 1: no key types"},
     };
     for (const Case& c : cases) {

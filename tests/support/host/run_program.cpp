@@ -24,19 +24,23 @@ std::string ProgramRun::file(const std::string& name) const
     return s.str();
 }
 
-ProgramRun runProgram(const std::string& script, const std::vector<std::string>& args, int sigtermAfterMs)
+namespace {
+
+std::string scratchDirectory()
 {
-    ProgramRun run;
     char tmpl[] = "/tmp/kv520-e2e-XXXXXX";
-    run.dir = mkdtemp(tmpl);
-    std::string text = script;
-    for (size_t at; (at = text.find("$DIR")) != std::string::npos;) text.replace(at, 4, run.dir);
-    std::ofstream(run.dir + "/script.txt") << text;
+    return mkdtemp(tmpl);
+}
+
+// Runs kv520 --headless with front (the script, if any) and args, "$DIR" in args standing for run.dir.
+void launch(ProgramRun& run, std::vector<std::string> front, const std::vector<std::string>& args, int sigtermAfterMs)
+{
     std::vector<std::string> expanded = args;
     for (auto& a : expanded)
         for (size_t at; (at = a.find("$DIR")) != std::string::npos;) a.replace(at, 4, run.dir);
 
-    std::vector<std::string> argv = {KV_BINARY, "--headless", "--script", run.dir + "/script.txt"};
+    std::vector<std::string> argv = {KV_BINARY, "--headless"};
+    argv.insert(argv.end(), front.begin(), front.end());
     argv.insert(argv.end(), expanded.begin(), expanded.end());
     pid_t pid = fork();
     if (pid == 0) {
@@ -60,6 +64,26 @@ ProgramRun runProgram(const std::string& script, const std::vector<std::string>&
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = run.file("stdout.txt");
     run.err = run.file("stderr.txt");
+}
+
+} // namespace
+
+ProgramRun runProgram(const std::string& script, const std::vector<std::string>& args, int sigtermAfterMs)
+{
+    ProgramRun run;
+    run.dir = scratchDirectory();
+    std::string text = script;
+    for (size_t at; (at = text.find("$DIR")) != std::string::npos;) text.replace(at, 4, run.dir);
+    std::ofstream(run.dir + "/script.txt") << text;
+    launch(run, {"--script", run.dir + "/script.txt"}, args, sigtermAfterMs);
+    return run;
+}
+
+ProgramRun runHeadless(const std::vector<std::string>& args)
+{
+    ProgramRun run;
+    run.dir = scratchDirectory();
+    launch(run, {}, args, 0);
     return run;
 }
 
