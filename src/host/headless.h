@@ -56,7 +56,6 @@ private:
     uint64_t inputPollsAtQueue_ = 0;
     bool waiting_ = false;
     uint64_t waitUntilUs_ = 0;
-    int clickPhase_ = 0;
     bool closing_ = false;
     bool inPump_ = false;
     bool dropKeysWhenFull_ = false;
