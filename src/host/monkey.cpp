@@ -82,7 +82,7 @@ uint64_t waitUs(Random& r)
 
 } // namespace
 
-std::optional<MonkeySpec> parseMonkeySpec(const std::string& text)
+std::optional<MonkeyRun> parseMonkeyRun(const std::string& text)
 {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return std::nullopt;
@@ -95,12 +95,12 @@ std::optional<MonkeySpec> parseMonkeySpec(const std::string& text)
         }
         return true;
     };
-    MonkeySpec spec;
-    if (!number(std::string_view(text).substr(0, colon), spec.seed) ||
-        !number(std::string_view(text).substr(colon + 1), spec.events) || spec.events == 0 ||
-        spec.events > kMaxMonkeyEvents)
+    MonkeyRun run;
+    if (!number(std::string_view(text).substr(0, colon), run.seed) ||
+        !number(std::string_view(text).substr(colon + 1), run.events) || run.events == 0 ||
+        run.events > kMaxMonkeyEvents)
         return std::nullopt;
-    return spec;
+    return run;
 }
 
 Script monkeyScript(uint64_t seed, uint64_t events, int width, int height)

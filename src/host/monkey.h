@@ -17,11 +17,11 @@ namespace host {
 
 // --monkey SEED:EVENTS; a run holds at most kMaxMonkeyEvents (more seeds make longer campaigns).
 inline constexpr uint64_t kMaxMonkeyEvents = 1'000'000;
-struct MonkeySpec {
+struct MonkeyRun {
     uint64_t seed = 0;
     uint64_t events = 0;
 };
-std::optional<MonkeySpec> parseMonkeySpec(const std::string& text);
+std::optional<MonkeyRun> parseMonkeyRun(const std::string& text);
 
 // The script of `events` random input events for a screen of width x height pixels; the same seed gives
 // the same script. Each step's line is the number (from 1) of the event it belongs to, so that a message

@@ -129,7 +129,7 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         } else if (a == "--script") {
             if (!value(o.scriptPath)) return fail("--script needs a file");
         } else if (a == "--monkey") {
-            if (!value(o.monkey) || !parseMonkeySpec(o.monkey))
+            if (!value(o.monkey) || !parseMonkeyRun(o.monkey))
                 return fail("--monkey needs SEED:EVENTS (EVENTS from 1 to " + std::to_string(kMaxMonkeyEvents) + ")");
         } else if (a == "--monkey-layout") {
             if (!value(v) || (v != "simple" && v != "advanced")) return fail("--monkey-layout needs simple or advanced");

@@ -130,7 +130,7 @@ int runProgram(const Options& o)
     else clock = std::make_unique<pc::RealClock>();
 
     Script script;
-    std::optional<MonkeySpec> monkey = o.monkey.empty() ? std::nullopt : parseMonkeySpec(o.monkey);
+    std::optional<MonkeyRun> monkey = o.monkey.empty() ? std::nullopt : parseMonkeyRun(o.monkey);
     if (monkey) {
         const pc::VideoMode* mode = pc::detectedVideoMode(kAdapters.at(o.adapter));
         script = monkeyScript(monkey->seed, monkey->events, mode ? mode->width : 640, mode ? mode->height : 350);

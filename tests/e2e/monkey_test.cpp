@@ -18,9 +18,9 @@ struct Summary {
     bool allSent = false;
 };
 
-Summary summaryOf(const std::string& err, const std::string& spec)
+Summary summaryOf(const std::string& err, const std::string& seedAndEvents)
 {
-    const std::regex line("kv520: monkey " + spec + ": ([0-9]+) events, virtual time ([0-9]+) ms, (all sent|the program ended), exit code 0");
+    const std::regex line("kv520: monkey " + seedAndEvents + ": ([0-9]+) events, virtual time ([0-9]+) ms, (all sent|the program ended), exit code 0");
     std::smatch m;
     Summary s;
     if (!std::regex_search(err, m, line)) return s;
@@ -46,12 +46,12 @@ TEST(Monkey, RandomInputInEveryKindOfSetUpEndsNormally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        const std::string spec = std::string(c.seed) + ":400";
-        std::vector<std::string> args = {"--monkey", spec, "--text-log", "$DIR/text.log"};
+        const std::string seedAndEvents = std::string(c.seed) + ":400";
+        std::vector<std::string> args = {"--monkey", seedAndEvents, "--text-log", "$DIR/text.log"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto run = kvtest::runHeadless(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        const Summary s = summaryOf(run.err, spec);
+        const Summary s = summaryOf(run.err, seedAndEvents);
         ASSERT_TRUE(s.found) << run.err;
         EXPECT_TRUE(s.allSent ? s.events == 400 : s.events < 400) << run.err;
         EXPECT_GT(s.virtualMs, 0);

@@ -104,13 +104,13 @@ TEST(Monkey, EventsCoverTheKeyboardAndTheMouseAndStayNearTheScreen)
 
 TEST(Monkey, SeedAndEventsFromTheCommandLine)
 {
-    const auto spec = host::parseMonkeySpec("123:4000");
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->seed, 123u);
-    EXPECT_EQ(spec->events, 4000u);
-    EXPECT_TRUE(host::parseMonkeySpec("0:1"));
+    const auto parsed = host::parseMonkeyRun("123:4000");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->seed, 123u);
+    EXPECT_EQ(parsed->events, 4000u);
+    EXPECT_TRUE(host::parseMonkeyRun("0:1"));
     for (const char* bad : {"", "5", "5:", ":5", "5:0", "x:5", "5:5x", "-1:5", "1:99999999999", "1:2:3"})
-        EXPECT_FALSE(host::parseMonkeySpec(bad)) << bad;
+        EXPECT_FALSE(host::parseMonkeyRun(bad)) << bad;
 
     auto run = host::parseOptions({"--headless", "--monkey", "7:100", "--monkey-layout", "simple"});
     ASSERT_EQ(run.error, "");
