@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "pc_side.h"
 #include "sim/calibration_image.h"
+#include "sim/signal_source.h"
 
 namespace simtest {
 
@@ -21,6 +25,15 @@ inline constexpr uint8_t kRelayPattern[12] = {36, 36, 36, 4, 4, 160, 128, 128, 9
 inline constexpr uint8_t kInputCode[2][12] = {{0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}};
 inline constexpr uint8_t kPreciseMode[12] = {8, 8, 8, 8, 8, 8, 4, 4, 4, 2, 2, 2};
 inline constexpr int kPreciseDivisor[12] = {32, 16, 8, 4, 2, 1, 4, 2, 1, 4, 2, 1};
+
+// A source from its command-line text; a text the parser refuses fails the test.
+inline sim::Source parsed(const std::string& text)
+{
+    sim::Source s;
+    std::string error;
+    EXPECT_TRUE(sim::parseSource(text, s, error)) << text << ": " << error;
+    return s;
+}
 
 inline long roundHalfAway(double x) { return std::lround(x); }
 inline double requestedRate(int index) { return 1e8 / kScreenDividers[index - 1]; }

@@ -14,14 +14,6 @@ namespace {
 
 using namespace simtest;
 
-sim::Source parsed(const std::string& text)
-{
-    sim::Source s;
-    std::string error;
-    EXPECT_TRUE(sim::parseSource(text, s, error)) << text << ": " << error;
-    return s;
-}
-
 // Both channels on range 7 (2 V), DC coupled, with the unit's calibration.
 void programBothInputs(PcSide& pc, int range = 7, bool dc = true)
 {

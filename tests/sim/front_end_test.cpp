@@ -15,14 +15,6 @@ namespace {
 
 using namespace simtest;
 
-sim::Source parsed(const std::string& text)
-{
-    sim::Source s;
-    std::string error;
-    EXPECT_TRUE(sim::parseSource(text, s, error)) << text << ": " << error;
-    return s;
-}
-
 // A free run at 100 kHz; returns the program's record of the channel (positions 0..post-5 hold samples).
 Record freeRun(PcSide& pc, int channel, int post = 60)
 {

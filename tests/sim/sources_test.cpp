@@ -78,14 +78,6 @@ TEST(Kv520Sources, BadDescriptionsAreRefusedWithAMessage)
     }
 }
 
-sim::Source parsed(const std::string& text)
-{
-    sim::Source s;
-    std::string error;
-    EXPECT_TRUE(sim::parseSource(text, s, error)) << text << ": " << error;
-    return s;
-}
-
 TEST(Kv520Sources, EachKindGivesItsWaveform)
 {
     struct Case { const char* text; double t, expected; } cases[] = {

@@ -17,14 +17,6 @@ namespace {
 
 using namespace simtest;
 
-sim::Source parsed(const std::string& text)
-{
-    sim::Source s;
-    std::string error;
-    EXPECT_TRUE(sim::parseSource(text, s, error)) << text << ": " << error;
-    return s;
-}
-
 // A looping sound of two tones with a jump at its seam, 8 kHz.
 sim::Source wavSource()
 {
