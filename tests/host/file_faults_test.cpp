@@ -373,6 +373,19 @@ std::vector<WritePath> writePaths()
          "wait 1 s\n" + panelKey(13) + "key enter\nwait 100 ms\ntype C:\\KV520\\PAGE\nmark faults\nkey enter\nwait 100 ms\n"
          "key enter\nwait 2 s\nkey esc\nwait 100 ms\nquit\n",
          [](const fs::path& c) { put(c / "KV520" / "PAGE.PRN", "older page"); }},
+        // WRITE DISK into a directory that is not there yet: YES to create it, then the pair goes in.
+        {"new directory", {"HOLD"}, true,
+         "wait 1 s\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type C:\\KV520\\NEW\\MEAS\nmark faults\nkey enter\n"
+         "wait 100 ms\nkey enter\nwait 200 ms\nkey esc\nwait 100 ms\nquit\n"},
+        // SAVE MEASUREMENT (key 5) of the simple layout's LIVE over an older pair.
+        {"simple layout save", {"SIMPLE.SET"}, true,
+         "wait 1 s\n" + repeat("key down\n", 4) + "key enter\nwait 100 ms\ntype C:\\KV520\\LIVE1\nmark faults\nkey enter\n"
+         "wait 100 ms\nkey enter\nwait 200 ms\nkey esc\nwait 100 ms\nquit\n",
+         [](const fs::path& c) {
+             put(c / "KV520" / "SIMPLE.SET", simpleSettings());
+             put(c / "KV520" / "LIVE1.DAT", "older data");
+             put(c / "KV520" / "LIVE1.GEG", std::string(1200, 'g'));
+         }},
         // DEFAULT DIRECTORY of the settings menu, KV520 EXE file: the directory goes into the program file.
         {"program file", {}, false,
          "wait 1 s\n" + panelKey(18) + repeat("key down\n", 6) + "key enter\nwait 100 ms\nkey enter\nwait 100 ms\nmark faults\n"
@@ -397,7 +410,7 @@ std::vector<WritePath> writePaths()
         {"data file pair, ASCII", "MEAS.DAT"}, {"automatic disk writing", "AUTO0.DAT"}, {"disk recording", "SINE.DAT"},
         {"voltmeter log", "VOLT.LOG"},     {"print file", "PAGE.PRN"},        {"program file", "KV520.EXE"},
         {"comment", "MEAS.GEG"},           {"browser copy", "DATA/M2.DAT"},   {"browser rename", "DATA/M3.DAT"},
-        {"browser delete", "DATA/M1.DAT"},
+        {"browser delete", "DATA/M1.DAT"}, {"new directory", "NEW/MEAS.DAT"}, {"simple layout save", "LIVE1.DAT"},
     };
     for (WritePath& p : paths) p.target = "KV520/" + targets.at(p.name);
     return paths;
@@ -417,7 +430,8 @@ TEST_P(FileFaults, EveryStepThatFailsKeepsTheOldFileLeavesNothingAndTells)
 INSTANTIATE_TEST_SUITE_P(WritePaths, FileFaults,
                          ::testing::Values("definition file", "settings file", "data file pair", "data file pair, ASCII",
                                            "automatic disk writing", "disk recording", "voltmeter log", "print file",
-                                           "program file", "comment", "browser copy", "browser rename", "browser delete"),
+                                           "program file", "comment", "browser copy", "browser rename", "browser delete",
+                                           "new directory", "simple layout save"),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              std::string name;
                              for (char c : param.param)
