@@ -330,8 +330,9 @@ int runProgram(const Options& o)
             printer.setCondition(conditions.at(condition), forUs);
             return "";
         };
-        actions.resources = [&clock] {
-            const std::string line = "kv520: at " + std::to_string(clock->nowUs() / 1000000) + " s: " + resourceReport() + "\n";
+        actions.resources = [&clock, &m] {
+            const std::string line = "kv520: at " + std::to_string(clock->nowUs() / 1000000) + " s: " + resourceReport() +
+                                     ", port accesses " + std::to_string(m.bus.accessCount()) + "\n";
             std::cerr << line << std::flush;
         };
         actions.cable = [&cable](const std::string& end) -> std::string {

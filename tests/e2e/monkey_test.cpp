@@ -77,23 +77,28 @@ TEST(Monkey, TheSameSeedRunsTheSameWay)
     EXPECT_TRUE(log == second.file("text.log")) << "every text drawn, in the same order at the same place";
 }
 
-TEST(Monkey, AResourcesLineGivesTheProcessMemoryAndFiles)
+TEST(Monkey, AResourcesLineGivesTheProcessMemoryFilesAndPortAccesses)
 {
-    const auto run = kvtest::runProgram("wait 1 s\nresources\nwait 10 s\nresources\nquit\n", {"--instrument", "none"});
+    const auto run = kvtest::runProgram("wait 1 s\nresources\nwait 10 s\nresources\nquit\n", {"--instrument", "sim", "--", "LIVE"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::regex line("kv520: at ([0-9]+) s: resident memory ([0-9]+) kB, open files ([0-9]+)\n");
+    const std::regex line("kv520: at ([0-9]+) s: resident memory ([0-9]+) kB, open files ([0-9]+), port accesses ([0-9]+)\n");
     std::vector<long> seconds, kilobytes, files;
+    std::vector<long long> accesses;
     for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), line); it != std::sregex_iterator(); ++it) {
         seconds.push_back(std::stol((*it)[1]));
         kilobytes.push_back(std::stol((*it)[2]));
         files.push_back(std::stol((*it)[3]));
+        accesses.push_back(std::stoll((*it)[4]));
     }
     ASSERT_EQ(seconds.size(), 2u) << run.err;
     EXPECT_GE(seconds[0], 1);
     EXPECT_EQ(seconds[1] - seconds[0], 10) << "virtual time: the ten-second wait";
     EXPECT_GT(kilobytes[0], 1000) << "a process of some megabytes";
     EXPECT_GE(files[0], 3) << "at least standard input, output and error";
-    EXPECT_EQ(files[1], files[0]) << "an idle program opens nothing";
+    EXPECT_EQ(files[1], files[0]) << "a measuring program opens nothing";
+    // LIVE measures all the time, and every access takes a microsecond of the ten seconds.
+    EXPECT_GT(accesses[1] - accesses[0], 1'000'000) << "LIVE keeps the instrument busy";
+    EXPECT_LE(accesses[1] - accesses[0], 10'000'000) << "no more than one access a microsecond";
 }
 
 } // namespace
