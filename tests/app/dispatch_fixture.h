@@ -11,7 +11,6 @@
 #include "app/command_dispatch.h"
 #include "app/device_defaults.h"
 #include "app/device_switch.h"
-#include "model/not_built.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "display/axis_labels.h"
@@ -23,7 +22,6 @@
 #include "support/display/screen_effects.h"
 #include "screen/input.h"
 #include "ui/key_panel.h"
-#include "support/model/not_built_log.h"
 
 namespace kvtest {
 
@@ -37,7 +35,7 @@ struct DrawnText {
 
 struct DispatchFixture : ::testing::Test {
     ProgramMachine pc;
-    Calls calls;                 // entry points not built yet, in the order called
+    Calls calls;                 // what the program did, as the logs below see it, in order
     std::vector<DrawnText> texts; // texts drawn since the last clear
 
     void SetUp() override
@@ -47,7 +45,6 @@ struct DispatchFixture : ::testing::Test {
         kv::buildLabelTables();
         kv::loadDefaults();
         for (int16_t d = 1; d <= 5; ++d) kv::recordOf(kv::DeviceKind(d)).menuLayout = 2;
-        kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
         pc.host.onPump = [this] { feedAtPoll(); };
         pc.machine.video->textObserver = [this](int x, int y, int, int, int, std::string_view t) {
             texts.push_back({x, y, std::string(t)});

@@ -9,7 +9,6 @@
 #include "display/crosshair.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
-#include "model/not_built.h"
 #include "modes/positions.h"
 #include "modes/transient.h"
 #include "print/hard_copy.h"
@@ -22,7 +21,6 @@
 #include "screen/input.h"
 #include "app/app_state.h"
 #include "ui/key_panel.h"
-#include "support/model/not_built_log.h"
 
 namespace {
 
@@ -45,7 +43,6 @@ struct MainLoopTest : ::testing::Test {
         kv::initGraphics();
         kvtest::logKeyLabels(pc.machine, calls);
         kvtest::logMeterTexts(pc.machine, calls);
-        kvtest::observeNotBuilt([this](std::string_view name) { note(name); });
         instrument.onWrite = [this](uint8_t reg, uint8_t value) {
             if (reg != 61 || value != 0xAE) return;
             if (kv::shared.currentDevice == 4) note(instrument.registers[42] == 2 ? "arm 2" : "arm 1");

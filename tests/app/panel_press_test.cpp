@@ -12,7 +12,6 @@
 #include "screen/input.h"
 #include "screen/mouse_cursor.h"
 #include "support/app/program_machine.h"
-#include "support/model/not_built_log.h"
 #include "ui/key_panel.h"
 
 namespace {
@@ -23,18 +22,14 @@ TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
     kv::initGraphics();
     pc::Mouse& mouse = pc::installMouse(machine.machine, 2);
     kv::initMouse();
-    std::vector<std::string> calls;
-    kvtest::observeNotBuilt([&](std::string_view name) { calls.emplace_back(name); });
     auto click = [&](int button) {
-        calls.clear();
         mouse.press(button);
         mouse.release(button);
         kv::pollInput();
     };
 
     click(pc::leftButton);
-    EXPECT_TRUE(calls.empty()) << "no device records yet";
-    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter);
+    EXPECT_EQ(kv::inputState.key, kv::kKeyEnter) << "with no device records yet";
 
     ASSERT_TRUE(kv::allocateProgramMemory());
     kv::loadDefaults();
@@ -50,7 +45,6 @@ TEST(Mouse, ALeftPressAsksTheKeyPanelWhenADeviceIsCurrent)
     EXPECT_EQ(kv::keyPanel.selectedItem, 8);
     EXPECT_EQ(kv::keyPanel.markedItem, 8) << "and carries the highlight";
     click(pc::rightButton);
-    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(kv::inputState.key, kv::kKeyEsc);
 }
 

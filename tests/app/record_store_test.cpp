@@ -7,13 +7,11 @@
 #include "app/device_defaults.h"
 #include "app/scope_commands.h"
 #include "display/volt_measurements.h"
-#include "model/not_built.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
 #include "screen/graphics_setup.h"
 #include "support/app/program_machine.h"
 #include "support/display/screen_effects.h"
-#include "support/model/not_built_log.h"
 
 namespace {
 
@@ -26,7 +24,6 @@ struct RecordAccessTest : ::testing::Test {
         kv::loadDefaults();
         kv::initGraphics(); // a trace refresh is seen on the screen
         for (int d = 1; d <= 5; ++d) kv::shared.recordOf[size_t(d)]->recordLength = int16_t(100 * d);
-        kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
     }
 };
 

@@ -12,7 +12,6 @@
 #include "app/device_defaults.h"
 #include "app/device_switch.h"
 #include "display/meter_display.h"
-#include "model/not_built.h"
 #include "print/printer_port.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
@@ -33,7 +32,6 @@
 #include "model/preferences.h"
 #include "screen/input.h"
 #include "ui/key_panel.h"
-#include "support/model/not_built_log.h"
 
 namespace {
 
@@ -79,10 +77,6 @@ struct StartupTest : ::testing::Test {
             if (reg == 61 && value == 0xAE) calls.emplace_back("arm");
         };
         pc.machine.parallelPort(0x378)->plug(&instrument);
-        kvtest::observeNotBuilt([this](std::string_view name) {
-            calls.emplace_back(name);
-            if (extra) extra(name);
-        });
         // The printer-port probe shows as "probePrinterPorts" at its first write, 55h to 3BCh.
         pc.machine.bus.setObserver([this](const pc::PortAccess& a) {
             if (probeSeen || !a.isOut || a.port != 0x3BC || a.value != 0x55) return;

@@ -11,7 +11,7 @@
 #include "support/screen/program_screen.h"
 #include "screen/input.h"
 #include "screen/mouse_cursor.h"
-#include "support/model/not_built_log.h"
+#include "support/stand_in_calls.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(PrintScreen, AltPIsServedByTheNextPollUnlessAPrintRuns)
 
     // The print asks its question through the dialogs' poll: that poll must not start it again.
     int prints = 0;
-    kvtest::observeNotBuilt([&](std::string_view name) {
+    kvtest::observeStandIns([&](std::string_view name) {
         if (name != "printScreen") return;
         ++prints;
         kv::pollKeyOrMouseMove();

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/not_built.h"
 #include "screen/mouse_cursor.h"
 #include "model/shared_state.h"
 #include "screen/graphics_setup.h"
@@ -30,7 +29,6 @@
 #include "ui/popup.h"
 #include "ui/window.h"
 #include "model/preferences.h"
-#include "support/model/not_built_log.h"
 #include "model/layer_reset.h"
 #include "screen/layer_reset.h"
 #include "ui/layer_reset.h"
@@ -81,7 +79,6 @@ struct DialogScreen {
         kv::resetModelLayer();
         kv::resetScreenLayer();
         kv::resetUiLayer();
-        kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
         int buttons = 0;
         pc::mouseReset(buttons);
         kv::mouseState.present = true;
@@ -98,7 +95,6 @@ struct DialogScreen {
             std::error_code ignored;
             std::filesystem::remove_all(driveC, ignored);
         }
-        kvtest::observeNotBuilt({});
         machine.host = nullptr;
         pc::install(nullptr);
     }
@@ -203,12 +199,6 @@ struct DialogScreen {
             if (t == text) return true;
         return false;
     }
-    bool called(std::string_view name) const
-    {
-        for (const std::string& c : calls)
-            if (c == name) return true;
-        return false;
-    }
     pc::Frame frame()
     {
         pc::Frame f;
@@ -220,7 +210,7 @@ struct DialogScreen {
     pc::VirtualClock clock;
     pc::Machine machine{clock};
     ScriptHost host{machine};
-    std::vector<std::string> calls; // entry points of parts still to be built, as they were called
+    std::vector<std::string> calls; // what the program did, for fixtures that log it
     std::vector<std::string> texts; // every text the library drew
     int ended = -1;                 // exit code of a run that halted
     std::filesystem::path driveC;   // host directory behind C: once mapDriveC made one

@@ -9,7 +9,6 @@
 #include "prefs/layer_reset.h"
 #include "print/layer_reset.h"
 #include "support/display/display_pc.h"
-#include "support/model/not_built_log.h"
 
 namespace kvtest {
 
@@ -23,7 +22,6 @@ void resetProgramState()
     kv::resetDocviewLayer();
     kv::resetAppLayer();
     kv::installProgramHooks();
-    kvtest::observeNotBuilt({});
 }
 
 ProgramMachine::ProgramMachine() { resetProgramState(); }

@@ -7,7 +7,6 @@
 #include "model/layer_reset.h"
 #include "model/program_memory.h"
 #include "screen/layer_reset.h"
-#include "support/model/not_built_log.h"
 #include "support/test_pc.h"
 #include "ui/layer_reset.h"
 
@@ -22,7 +21,6 @@ inline void resetDisplayAndBelow()
     kv::resetScreenLayer();
     kv::resetUiLayer();
     kv::resetDisplayLayer();
-    observeNotBuilt({});
 }
 
 struct DisplayPc : TestPc {

@@ -1,5 +1,5 @@
 // What the key panel and the trace refresh leave on the screen, written into a test's log of calls, so
-// that tests of the commands and devices can see them in order with the calls of entry points not built yet.
+// that tests of the commands and devices can see them in order with the other calls they log.
 #pragma once
 #include <algorithm>
 #include <string>

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "model/layer_reset.h"
-#include "model/not_built.h"
 #include "screen/layer_reset.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_layout.h"
@@ -13,7 +12,7 @@
 #include "support/video_machine.h"
 #include "screen/input.h"
 #include "screen/mouse_cursor.h"
-#include "support/model/not_built_log.h"
+#include "support/stand_in_calls.h"
 
 namespace kvtest {
 
@@ -21,12 +20,12 @@ inline void resetProgramScreenState()
 {
     kv::resetModelLayer();
     kv::resetScreenLayer();
-    kvtest::observeNotBuilt({});
+    kvtest::observeStandIns({});
 }
 
 // Stands in for the print of the layers above: a print-screen request served by a poll shows as the call
-// "printScreen" among the entry points not built.
-inline void printScreenStandIn() { kv::reportNotBuilt("printScreen"); }
+// "printScreen".
+inline void printScreenStandIn() { kvtest::standInCalled("printScreen"); }
 
 struct ProgramScreen {
     explicit ProgramScreen(pc::Adapter adapter, int mouseButtons = 0) : pc(adapter)
@@ -36,11 +35,11 @@ struct ProgramScreen {
         if (mouseButtons > 0) mouse = &pc::installMouse(pc.machine, mouseButtons);
         kv::initMouse();
         kv::inputHooks.printScreen = printScreenStandIn;
-        kvtest::observeNotBuilt([this](std::string_view name) { calls.emplace_back(name); });
+        kvtest::observeStandIns([this](std::string_view name) { calls.emplace_back(name); });
     }
     ~ProgramScreen()
     {
-        kvtest::observeNotBuilt({});
+        kvtest::observeStandIns({});
         resetProgramScreenState();
     }
     ProgramScreen(const ProgramScreen&) = delete;
@@ -51,7 +50,7 @@ struct ProgramScreen {
 
     VideoMachine pc;
     pc::Mouse* mouse = nullptr;
-    std::vector<std::string> calls; // entry points of parts not built yet, in the order called
+    std::vector<std::string> calls; // the stand-ins called, in order
 };
 
 } // namespace kvtest
