@@ -5,6 +5,7 @@
 #include "host/headless.h"
 #include "platform/clock.h"
 #include "platform/mouse.h"
+#include "support/host/mouse_actions.h"
 
 namespace {
 
@@ -97,17 +98,6 @@ DragRun runDraggingProgram(pc::Machine& m)
     return run;
 }
 
-host::HeadlessActions mouseActions(pc::Machine& m)
-{
-    host::HeadlessActions actions;
-    actions.mouseMove = [&m](int x, int y) { m.mouse->moveTo(x, y); };
-    actions.mouseButton = [&m](host::MouseButton, bool down) {
-        if (down) m.mouse->press(pc::middleButton);
-        else m.mouse->release(pc::middleButton);
-    };
-    return actions;
-}
-
 TEST(HeadlessHost, KeysWhileTheProgramWatchesOnlyTheMouseWaitInTheBufferAndTheScriptGoesOn)
 {
     pc::VirtualClock clock;
@@ -115,7 +105,7 @@ TEST(HeadlessHost, KeysWhileTheProgramWatchesOnlyTheMouseWaitInTheBufferAndTheSc
     pc::installMouse(m, 3);
     pc::install(&m);
     host::HeadlessHost headless(m, host::parseScript("mouse down middle\nkey esc\nkey shift+a\nmouse up middle\nwait 10 ms\n"),
-                                mouseActions(m));
+                                kvtest::middleButtonMouseActions(m));
     m.host = &headless;
     const DragRun run = runDraggingProgram(m);
     pc::install(nullptr);
@@ -138,7 +128,7 @@ TEST(HeadlessHost, AFullTypeAheadBufferStopsTheScriptAtItsLine)
     std::string text = "mouse down middle\n";
     for (int i = 0; i < 16; ++i) text += "key a\n";
     text += "mouse up middle\n";
-    host::HeadlessHost headless(m, host::parseScript(text), mouseActions(m));
+    host::HeadlessHost headless(m, host::parseScript(text), kvtest::middleButtonMouseActions(m));
     m.host = &headless;
     const DragRun run = runDraggingProgram(m);
     pc::install(nullptr);

@@ -13,6 +13,7 @@
 #include "host/options.h"
 #include "platform/clock.h"
 #include "platform/mouse.h"
+#include "support/host/mouse_actions.h"
 
 namespace {
 
@@ -135,13 +136,7 @@ TEST(Monkey, KeysThatFindTheBufferFullAreLostAndTheRunGoesOn)
     std::string text = "mouse down middle\n";
     for (int i = 0; i < 20; ++i) text += "key a\n";
     text += "mouse up middle\nwait 10 ms\n";
-    host::HeadlessActions actions;
-    actions.mouseMove = [&m](int x, int y) { m.mouse->moveTo(x, y); };
-    actions.mouseButton = [&m](host::MouseButton, bool down) {
-        if (down) m.mouse->press(pc::middleButton);
-        else m.mouse->release(pc::middleButton);
-    };
-    host::HeadlessHost headless(m, host::parseScript(text), actions);
+    host::HeadlessHost headless(m, host::parseScript(text), kvtest::middleButtonMouseActions(m));
     headless.dropKeysWhenFull(true);
     m.host = &headless;
     bool released = false;
