@@ -14,8 +14,8 @@ struct RealClock::Impl {
     bool woken = false;
 };
 
-RealClock::RealClock() : impl_(new Impl) {}
-RealClock::~RealClock() { delete impl_; }
+RealClock::RealClock() : impl_(std::make_unique<Impl>()) {}
+RealClock::~RealClock() = default;
 
 uint64_t RealClock::nowUs() const
 {

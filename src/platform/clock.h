@@ -1,6 +1,7 @@
 // The time source of the virtual PC: real time for interactive runs, virtual time for headless runs and tests.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace pc {
 
@@ -52,7 +53,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace pc
