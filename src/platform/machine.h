@@ -33,6 +33,10 @@ public:
     // Called at every keyboard or mouse service: deliver input that is due, take a frame if one is
     // wanted, and call requestClose() when the user closes the program.
     virtual void pump() = 0;
+    // The virtual time (microseconds) before which the host has nothing to deliver and no reason to look at
+    // the machine: the next scripted step, or how far the window lets virtual time run ahead of the wall
+    // clock. A machine that skips time nobody observes stops there. Called by the program's thread.
+    virtual uint64_t nextEventUs() const { return 0; }
 };
 
 // Thrown by halt() after the exit procedures have run; caught by the host's main.
