@@ -47,6 +47,14 @@ void HeadlessHost::pump()
     inPump_ = false;
 }
 
+uint64_t HeadlessHost::nextEventUs() const
+{
+    if (closing_ || pos_ >= script_.steps.size()) return 0;
+    if (keyInFlight_) return keyQueuedUs_ + kUnreadKeyPatienceUs;
+    if (waiting_) return waitUntilUs_;
+    return 0;
+}
+
 bool HeadlessHost::pressKey(const ScriptStep& step, const KeyPress& key)
 {
     const uint64_t now = machine_.clock.nowUs();

@@ -26,6 +26,8 @@ class HeadlessHost final : public pc::HostLink {
 public:
     HeadlessHost(pc::Machine& machine, Script script, HeadlessActions actions);
     void pump() override;
+    // The time of the wait under way or of a queued key's patience; now while another step is due.
+    uint64_t nextEventUs() const override;
     // Empty while all went well; otherwise what stopped the script (the run then ends with an error).
     const std::string& error() const { return error_; }
     bool finished() const { return pos_ >= script_.steps.size(); }

@@ -59,6 +59,8 @@ std::string usageText()
            "                          only port, the cable swapped when the program asks) or none\n"
            "  --printer-state STATE   the printer at the start: ready, offline, busy or paperout\n"
            "  --trace-ports FILE      write one line per port access: <us> <in|out> <port> <value>\n"
+           "  --every-access          simulate every port access one at a time (slower; what the program\n"
+           "                          reads, and when, is the same)\n"
            "  --text-log FILE         append one line per text the graphics library draws\n"
            "  --screenshot-dir DIR    window: where Ctrl+Shift+S saves PNG screenshots (default .)\n"
            "  --scale N               window: integer scale of the 4:3 picture (default: fit)\n"
@@ -164,6 +166,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
             o.simMemory = v;
         } else if (a == "--sim-slow-cable") {
             o.simSlowCable = true;
+        } else if (a == "--every-access") {
+            o.everyAccess = true;
         } else if (a == "--drive") {
             if (!value(v) || v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
                 return fail("--drive needs X=DIR, for example C=/home/me/kv520");

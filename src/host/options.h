@@ -29,6 +29,7 @@ struct Options {
     std::string sourceText[2];             // simulator: what is wired to channel 1 and 2 ("" = default)
     std::string simMemory = "calibrated";  // simulator: calibrated, nopresence, blank, corrupt
     bool simSlowCable = false;             // simulator: strobes are lost unless repeated (slow I/O needed)
+    bool everyAccess = false;              // no time charged in steps: every port access simulated alone
     std::map<char, std::string> drives;    // DOS drive letter -> host directory
     std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:, png:)
     PrinterPlace printerPlace = PrinterPlace::Port; // where the printer hangs

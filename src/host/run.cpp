@@ -147,6 +147,7 @@ int runProgram(const Options& o)
     }
 
     pc::Machine m(*clock);
+    m.timeSteps = !o.everyAccess;
     // A PC with one port has only the instrument's; otherwise the three standard ones.
     if (o.printerPlace == PrinterPlace::Shared) m.addParallelPort(o.instrumentBase);
     else for (uint16_t base : {0x3BC, 0x378, 0x278}) m.addParallelPort(base);

@@ -33,20 +33,17 @@ size_t findPortMarker(std::span<const uint8_t> image)
     return static_cast<size_t>(found - image.begin());
 }
 
-int repeatCount() { return instrumentLink.slowIo ? kSlowIoRepeat : 1; }
-
 void out(uint16_t offset, uint8_t value)
 {
     const uint16_t port = static_cast<uint16_t>(instrumentLink.port + offset);
-    for (int i = repeatCount(); i > 0; --i) pc::portOut(port, value);
+    if (instrumentLink.slowIo) pc::portOutRepeated(port, value, kSlowIoRepeat);
+    else pc::portOut(port, value);
 }
 
 uint8_t in(uint16_t offset)
 {
     const uint16_t port = static_cast<uint16_t>(instrumentLink.port + offset);
-    uint8_t value = 0;
-    for (int i = repeatCount(); i > 0; --i) value = pc::portIn(port);
-    return value;
+    return instrumentLink.slowIo ? pc::portInRepeated(port, kSlowIoRepeat) : pc::portIn(port);
 }
 
 // The read nibble arrives on status bits 3..6.

@@ -34,6 +34,10 @@ public:
     void chargeUs(uint64_t us) override { nowNs_ += us * 1000; }
     bool isVirtual() const override { return true; }
     void advanceUs(uint64_t us) { nowNs_ += us * 1000; }
+    void advanceNs(uint64_t ns) { nowNs_ += ns; }
+    // What one port access costs; a run of accesses made in one step is charged at once.
+    uint32_t portAccessNs() const { return portAccessNs_; }
+    void chargePortAccesses(uint64_t count) { nowNs_ += count * portAccessNs_; }
 
 private:
     uint64_t nowNs_ = 0;

@@ -1081,6 +1081,7 @@ Dos& dos()
     service();
     Machine& m = machine();
     if (!m.dos) throw std::logic_error("no DOS installed in the virtual PC");
+    ++m.dosCalls;
     return *m.dos;
 }
 

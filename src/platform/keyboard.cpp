@@ -5,6 +5,7 @@ namespace pc {
 
 bool Keyboard::push(KeyStroke key)
 {
+    hostEvents_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     if (buffer_.size() >= 15) return false;
     buffer_.push_back(key);
@@ -13,6 +14,7 @@ bool Keyboard::push(KeyStroke key)
 
 void Keyboard::setShiftFlags(uint8_t flags)
 {
+    hostEvents_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     shiftFlags_ = flags;
 }

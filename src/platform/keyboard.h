@@ -1,6 +1,7 @@
 // The keyboard as DOS and the BIOS present it: a type-ahead buffer of (character, scan code) words and the
 // shift flags. The host feeds it, possibly from another thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -47,8 +48,11 @@ public:
     // it; false when nothing is waiting.
     bool biosPeekKey(KeyStroke& key);
     size_t pending();
+    // Keys and shift flags the host has delivered so far (any thread may ask).
+    uint64_t hostEvents() const { return hostEvents_.load(std::memory_order_relaxed); }
 
 private:
+    std::atomic<uint64_t> hostEvents_{0};
     std::mutex mutex_;
     std::deque<KeyStroke> buffer_;
     uint8_t shiftFlags_ = kNumLock;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "platform/poll_skip.h"
 #include "platform/video.h"
 
 namespace pc {
@@ -21,6 +22,10 @@ Machine::Machine(Clock& clk) : clock(clk), virtualClock(dynamic_cast<VirtualCloc
 {
     bus.attach(0x40, 0x43, &timer);
     bus.attach(0x61, 0x61, &timer);
+    if (virtualClock) {
+        pollSkip = std::make_unique<PollSkip>(*this);
+        bus.setPollWatcher(pollSkip.get());
+    }
 }
 
 Machine::~Machine()
@@ -58,11 +63,60 @@ bool installed() { return detail::installedMachine != nullptr; }
 
 void detail::serviceOn(Machine& m)
 {
-    if (m.interruptsOff == 0 && detail::tickDue(m)) m.timer.fireDueTicks(m.vectors);
+    if (m.interruptsOff == 0 && detail::tickDue(m)) {
+        ++m.interrupts;
+        m.timer.fireDueTicks(m.vectors);
+    }
     if (m.closeRequested.load(std::memory_order_relaxed) && !m.ending) halt(0);
 }
 
 void service() { detail::serviceOn(machine()); }
+
+namespace {
+
+// How many accesses of a run can be made before one finds its service call with something to do: the
+// access at position i looks at the clock i accesses after the first. 1 when each must look for itself.
+uint32_t accessesBeforeService(const Machine& m, uint32_t wanted)
+{
+    if (!m.virtualClock || !m.timeSteps || wanted < 2) return 1;
+    if (m.interruptsOff != 0) return wanted; // ticks wait for the guard's end, and a close for the next call
+    const uint64_t now = m.virtualClock->nowNs(), due = m.timer.dueAtNs();
+    if (due <= now) return 1;
+    const uint64_t step = std::max<uint64_t>(1, m.virtualClock->portAccessNs());
+    return uint32_t(std::min<uint64_t>(wanted, (due - now + step - 1) / step));
+}
+
+} // namespace
+
+uint8_t portInRepeated(uint16_t port, uint32_t times)
+{
+    Machine& m = detail::checkedMachine();
+    uint8_t value = 0xFF;
+    while (times > 0) {
+        if (detail::serviceWanted(m)) detail::serviceOn(m);
+        uint32_t n = accessesBeforeService(m, times);
+        if (n < 2 || !m.bus.inRun(port, n, value)) {
+            value = m.bus.in(port);
+            n = 1;
+        }
+        times -= n;
+    }
+    return value;
+}
+
+void portOutRepeated(uint16_t port, uint8_t value, uint32_t times)
+{
+    Machine& m = detail::checkedMachine();
+    while (times > 0) {
+        if (detail::serviceWanted(m)) detail::serviceOn(m);
+        uint32_t n = accessesBeforeService(m, times);
+        if (n < 2 || !m.bus.outRun(port, value, n)) {
+            m.bus.out(port, value);
+            n = 1;
+        }
+        times -= n;
+    }
+}
 
 InterruptHandler getVector(uint8_t number) { return machine().vectors[number]; }
 
@@ -70,6 +124,7 @@ void setVector(uint8_t number, InterruptHandler handler) { machine().vectors[num
 
 void raiseInterrupt(uint8_t number)
 {
+    ++machine().interrupts;
     if (InterruptHandler h = machine().vectors[number]) h();
 }
 
@@ -78,7 +133,10 @@ InterruptsOff::InterruptsOff() { ++machine().interruptsOff; }
 InterruptsOff::~InterruptsOff()
 {
     Machine& m = machine();
-    if (--m.interruptsOff == 0 && detail::tickDue(m)) m.timer.fireDueTicks(m.vectors);
+    if (--m.interruptsOff == 0 && detail::tickDue(m)) {
+        ++m.interrupts;
+        m.timer.fireDueTicks(m.vectors);
+    }
 }
 
 void waitForTick()

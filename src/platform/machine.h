@@ -25,6 +25,7 @@ namespace pc {
 class Dos;
 class Video;
 class Mouse;
+class PollSkip;
 
 // The host's side of the machine. Called by the program's thread only.
 class HostLink {
@@ -85,6 +86,13 @@ struct Machine {
     // perhaps not the keyboard) from one that is busy elsewhere.
     uint64_t inputPolls = 0;
     uint32_t accessesSinceClockRead = 0; // port accesses that did not look at a real clock (see serviceWanted)
+    uint64_t dosCalls = 0;                // DOS service calls so far: a poll that calls DOS is not skipped
+    uint64_t interrupts = 0;              // interrupt handlers called so far (ticks, print screen)
+    // On a virtual clock, time nobody can observe is charged in steps: a run of identical accesses reaches a
+    // peripheral that takes runs once, and polls that cannot be told apart are skipped (PollSkip). Off, every
+    // access is simulated one at a time; what the program reads, and when, is the same either way.
+    bool timeSteps = true;
+    std::unique_ptr<PollSkip> pollSkip; // on a virtual clock: watches status reads for skippable polls
 };
 
 namespace detail {
@@ -133,6 +141,13 @@ inline void portOut(uint16_t port, uint8_t value)
     if (detail::serviceWanted(m)) [[unlikely]] detail::serviceOn(m);
     m.bus.out(port, value);
 }
+
+// The same access made `times` times in a row, as the program's link does for a slow cable; the last value
+// read counts. Where a device must see each access (a real port, the port trace) each one is made; a
+// peripheral that takes runs sees the run once while the clock advances by all of it. Timer ticks fall
+// between the accesses exactly where they would fall between single accesses.
+uint8_t portInRepeated(uint16_t port, uint32_t times);
+void portOutRepeated(uint16_t port, uint8_t value, uint32_t times);
 
 // Makes machine the one the service calls act on (nullptr to remove it).
 void install(Machine* machine);

@@ -23,6 +23,7 @@ void Mouse::clampLocked()
 
 void Mouse::moveBy(int dxPixels, int dyPixels)
 {
+    hostEvents_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     x_ += dxPixels * unitsPerPixel_;
     y_ += dyPixels * unitsPerPixel_;
@@ -31,6 +32,7 @@ void Mouse::moveBy(int dxPixels, int dyPixels)
 
 void Mouse::moveTo(int xPixels, int yPixels)
 {
+    hostEvents_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     x_ = xPixels * unitsPerPixel_;
     y_ = yPixels * unitsPerPixel_;
@@ -39,6 +41,7 @@ void Mouse::moveTo(int xPixels, int yPixels)
 
 void Mouse::press(int button)
 {
+    hostEvents_.fetch_add(1, std::memory_order_relaxed);
     if (button < 0 || button >= buttons_) return;
     std::lock_guard lock(mutex_);
     if (held_ & (1 << button)) return;
@@ -51,6 +54,7 @@ void Mouse::press(int button)
 
 void Mouse::release(int button)
 {
+    hostEvents_.fetch_add(1, std::memory_order_relaxed);
     if (button < 0 || button >= buttons_) return;
     std::lock_guard lock(mutex_);
     held_ &= ~(1 << button);

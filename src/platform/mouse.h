@@ -5,6 +5,7 @@
 // The host moves the pointer in screen pixels and presses and releases buttons, from any thread.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -67,8 +68,11 @@ public:
     // Program side, for the status service's idling: counts reads that found the same status with no
     // other activity (port traffic, drawing) in between; true once the program is plainly waiting.
     bool waitingOnStatus(const MouseStatus& seen, uint64_t activity);
+    // Moves, presses and releases the host has delivered so far (any thread may ask).
+    uint64_t hostEvents() const { return hostEvents_.load(std::memory_order_relaxed); }
 
 private:
+    std::atomic<uint64_t> hostEvents_{0};
     void clampLocked();
     std::mutex mutex_;
     int buttons_;

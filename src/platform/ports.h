@@ -29,6 +29,40 @@ struct PortAccess {
 
 class ParallelPort;
 
+// Told of every status read of a watched peripheral (see ParallelPeripheral::statusWatched), after the read,
+// whether made on its own or as a run: a machine that finds the program polling there skips the polls
+// nobody could tell apart.
+class PollWatcher {
+public:
+    virtual ~PollWatcher() = default;
+    virtual void statusRead(ParallelPort& port, uint8_t value) = 0;
+};
+
+// The accesses a poll watcher has seen since it last began a segment, folded into one number: two segments
+// with the same fold, length and time made the same accesses with the same values.
+struct AccessSegment {
+    static constexpr uint32_t kLongest = 512; // past this many calls the segment is no poll and is dropped
+    bool open = false;
+    uint16_t base = 0;    // the watched port: an access elsewhere makes the segment foreign
+    bool foreign = false;
+    uint32_t calls = 0;   // bus calls (a run of identical accesses is one)
+    uint64_t fold = 0;
+    void begin(uint16_t watchedBase)
+    {
+        open = true;
+        base = watchedBase;
+        foreign = false;
+        calls = 0;
+        fold = 0xCBF29CE484222325ull;
+    }
+    void note(uint16_t port, bool isOut, uint8_t value, uint32_t times)
+    {
+        fold = (fold ^ (uint64_t(port) << 40 | uint64_t(isOut) << 32 | uint64_t(value) << 24 | times)) * 0x100000001B3ull;
+        if (uint16_t(port - base) > 2) foreign = true;
+        if (++calls > kLongest) open = false;
+    }
+};
+
 class PortBus {
 public:
     explicit PortBus(Clock& clock);
@@ -42,6 +76,21 @@ public:
     void setObserver(std::function<void(const PortAccess&)> observer);
     // Counts every access; the idle detection compares it between polls.
     uint64_t accessCount() const { return accessCount_; }
+    bool observed() const { return observed_; }
+
+    // `times` identical accesses in a row made in one step, on a virtual clock: a peripheral that takes runs
+    // sees the run once (a write at the time of the first access, a read at the time of the last) and the
+    // clock is charged for all of them. False, with nothing done, when each access must be made on its own:
+    // no such peripheral at port, an observer listing every access, a real clock.
+    bool outRun(uint16_t port, uint8_t value, uint32_t times);
+    bool inRun(uint16_t port, uint32_t times, uint8_t& value);
+
+    // Polls the machine may skip: the watcher hears of every watched status read; the segment folds the
+    // accesses since it began one. The watcher also books the accesses of the polls it skipped.
+    void setPollWatcher(PollWatcher* watcher) { pollWatcher_ = watcher; }
+    AccessSegment& segment() { return segment_; }
+    const AccessSegment& segment() const { return segment_; }
+    void countSkippedAccesses(uint64_t count) { accessCount_ += count; }
 
     // Addresses below this are decoded through a table, one entry per address (every device of the PC
     // lives there); the rest by a scan of the claimed ranges.
@@ -69,6 +118,8 @@ private:
     bool observed_ = false;
     std::function<void(const PortAccess&)> observer_;
     uint64_t accessCount_ = 0;
+    PollWatcher* pollWatcher_ = nullptr;
+    AccessSegment segment_;
 };
 
 // Records the accesses of a bus, for tests that check exact sequences.
@@ -98,6 +149,29 @@ public:
     // Status pins as levels: bit 3 = pin 15 (error), bit 4 = pin 13 (select), bit 5 = pin 12 (paper out),
     // bit 6 = pin 10 (acknowledge), bit 7 = pin 11 (busy). Bits 0..2 are ignored.
     virtual uint8_t statusLines() = 0;
+
+    // A peripheral that decodes its lines from their levels, not from how often the same levels are written
+    // (beyond counting how long a strobe is held), and whose status lines a read leaves as they are, takes a
+    // run of identical writes in one call, made at the time of the first of them, and answers a run of reads
+    // once, at the time of the last. Called only when takesRuns() says so; the port makes every access
+    // otherwise.
+    virtual bool takesRuns() const { return false; }
+    virtual void dataLinesRun(uint8_t levels, uint32_t writes)
+    {
+        for (uint32_t i = 0; i < writes; ++i) dataLines(levels);
+    }
+    virtual void controlLinesRun(uint8_t levels, uint32_t writes)
+    {
+        for (uint32_t i = 0; i < writes; ++i) controlLines(levels);
+    }
+
+    // For a machine that skips polls nobody could tell apart. Status reads are worth watching while
+    // statusWatched is set. stateChanges moves at every write that changes what the peripheral does or will
+    // show; while it stands still, the status lines show at every time before statusSteadyUntilUs()
+    // (microseconds on the machine's clock) what they show now, whatever the data and control lines are.
+    bool statusWatched = false;
+    uint64_t stateChanges = 0;
+    virtual uint64_t statusSteadyUntilUs() { return 0; }
 };
 
 // Levels on the control pins for a control register value: strobe, auto-feed and select-in are inverted.
@@ -115,6 +189,11 @@ public:
     ParallelPeripheral* peripheral() const { return peripheral_; }
     uint8_t in(uint16_t port) override;
     void out(uint16_t port, uint8_t value) override;
+    // Runs of identical accesses in one call, when the peripheral takes them (see PortBus::outRun).
+    bool takesRuns() const { return peripheral_ && peripheral_->takesRuns(); }
+    void outRun(uint16_t port, uint8_t value, uint32_t times);
+    // A status read the poll watcher should hear of.
+    bool watchedStatus(uint16_t port) const { return port == base_ + 1 && peripheral_ && peripheral_->statusWatched; }
 
 private:
     uint16_t base_;
@@ -139,20 +218,25 @@ inline uint8_t PortBus::in(uint16_t port)
 {
     chargeAccess();
     uint8_t value = 0xFF;
+    ParallelPort* parallel = nullptr;
     if (port < kTableSize) {
         const Slot& slot = table_[port];
-        if (slot.parallel) value = slot.parallel->ParallelPort::in(port);
+        parallel = slot.parallel;
+        if (parallel) value = parallel->ParallelPort::in(port);
         else if (slot.device) value = slot.device->in(port);
     } else if (PortDevice* device = find(port)) {
         value = device->in(port);
     }
     if (observed_) notify(false, port, value);
+    if (segment_.open) segment_.note(port, false, value, 1);
+    if (pollWatcher_ && parallel && parallel->watchedStatus(port)) pollWatcher_->statusRead(*parallel, value);
     return value;
 }
 
 inline void PortBus::out(uint16_t port, uint8_t value)
 {
     chargeAccess();
+    if (segment_.open) segment_.note(port, true, value, 1);
     if (port < kTableSize) {
         const Slot& slot = table_[port];
         if (slot.parallel) slot.parallel->ParallelPort::out(port, value);

@@ -30,6 +30,8 @@ public:
     // The same at a virtual clock's nowNs, whose microseconds are nowNs / 1000: due from the first whole
     // microsecond at or after the tick, so both checks agree at every instant.
     bool tickDueAtNs(uint64_t nowNs) const { return nowNs >= dueNs_; }
+    // The virtual time from which tickDueAtNs holds.
+    uint64_t dueAtNs() const { return dueNs_; }
     // Microseconds until the next tick falls due (0 when one is due already).
     uint64_t usToNextTick() const;
     uint32_t channel0Divisor() const { return divisor_[0]; }

@@ -128,6 +128,44 @@ int64_t Acquisition::samplesBy(uint64_t nowUs) const
     return static_cast<int64_t>(std::floor(static_cast<double>(nowUs - startUs_) * 1e-6 * clock_.rateHz)) + 1;
 }
 
+uint64_t Acquisition::firstUsWithSamples(int64_t count) const
+{
+    constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+    if (count <= 0) return startUs_;
+    if (!(clock_.rateHz > 0)) return kNever;
+    const double offset = std::ceil(static_cast<double>(count - 1) * 1e6 / clock_.rateHz);
+    if (!(offset < 1e15)) return kNever;
+    // The floor in samplesBy decides; the estimate is off by a rounding step at most.
+    uint64_t us = startUs_ + static_cast<uint64_t>(offset);
+    while (us > startUs_ && samplesBy(us - 1) >= count) --us;
+    while (samplesBy(us) < count) ++us;
+    return us;
+}
+
+uint64_t Acquisition::statusSteadyUntilUs(const SampleMemory& memory, bool finishes) const
+{
+    constexpr int64_t kNoChange = std::numeric_limits<int64_t>::max();
+    if (!active_) return std::numeric_limits<uint64_t>::max();
+    int64_t changeAt = kNoChange; // the sample count at which a status bit may change
+    if (kind_ == Kind::positioning) {
+        if (finishes) changeAt = static_cast<int64_t>(postCount_) + 2;
+    } else {
+        if (!memory.wrapped) changeAt = kRing;
+        const bool searching = setup_.source == TriggerSource::channel1 || setup_.source == TriggerSource::channel2 ||
+                               (setup_.source == TriggerSource::precise && setup_.preciseConnected);
+        if (finishes && trigger_ >= 0) {
+            changeAt = std::min(changeAt, end_);
+        } else if (finishes && searching && next_ < searchEnd_) {
+            // A trigger found at the next sample searched (or, for a converter pair, the one before it) ends the
+            // run soonest.
+            const int64_t soonest = std::max(next_, holdoff_) - 1;
+            const int64_t end = soonest + std::max<int64_t>(static_cast<int64_t>(postCount_) + triggerLatency(setup_.source, clock_.slow), 1);
+            changeAt = std::min(changeAt, std::max(end, next_ + 1));
+        }
+    }
+    return changeAt == kNoChange ? std::numeric_limits<uint64_t>::max() : firstUsWithSamples(changeAt);
+}
+
 void Acquisition::startRecording(const FrontEnd& frontEnd, const SampleClock& clock, const TriggerSetup& trigger,
                                  uint32_t postCount, uint64_t nowUs, double searchPeriodS, SampleMemory& memory)
 {

@@ -106,6 +106,11 @@ public:
     // as a whole.
     void settle(SampleMemory& memory);
 
+    // As of the last advance: the first time (microseconds) at which the busy or wrapped bit of the status
+    // register may read otherwise than now, were nothing written meanwhile; the largest value when never.
+    // finishes: the busy bit clears when the run ends (an instrument that never finishes keeps it set).
+    uint64_t statusSteadyUntilUs(const SampleMemory& memory, bool finishes) const;
+
     bool running() const { return active_; }
     bool recording() const { return active_ && kind_ == Kind::recording; }
     // Of the last recording run: the sample index that triggered (-1 until it has), where it ends.
@@ -131,6 +136,8 @@ private:
         std::vector<Stretch> stretches;
     };
     int64_t samplesBy(uint64_t nowUs) const;
+    // The first microsecond at which samplesBy reaches count; the largest value when it never does.
+    uint64_t firstUsWithSamples(int64_t count) const;
     // Evaluates the trigger at sample n; returns how many samples from n on leave the comparators as they are
     // now (1 after a change or a trigger).
     int64_t searchTrigger(int64_t n);

@@ -1,6 +1,8 @@
 // The cable end of the KV520: strobe decoding, the register file and the nibble read path.
 #include "sim/kv520.h"
 
+#include <limits>
+
 #include "platform/clock.h"
 
 namespace sim {
@@ -42,27 +44,38 @@ Kv520::Kv520(const pc::Clock& clock, const Kv520Options& options)
     if (options_.strobeHoldWrites < 1) options_.strobeHoldWrites = 1;
 }
 
-bool Kv520::strobeEnds(Strobe& strobe, bool asserted)
+bool Kv520::strobeEnds(Strobe& strobe, bool asserted, uint32_t writes)
 {
     bool ended = false;
     if (asserted) {
-        ++strobe.heldWrites;
+        strobe.heldWrites += int(writes);
     } else if (strobe.asserted) {
         ended = strobe.heldWrites >= options_.strobeHoldWrites;
-        if (!ended) ++lostStrobes_;
+        if (!ended) {
+            ++lostStrobes_;
+            ++stateChanges;
+        }
         strobe.heldWrites = 0;
     }
     strobe.asserted = asserted;
     return ended;
 }
 
-void Kv520::controlLines(uint8_t levels)
+void Kv520::lines(uint8_t levels, uint32_t writes)
 {
     // Both strobes take the data lines when they end, so the value is whatever the lines settled to while
     // the strobe was held, however often the program repeated its writes.
-    if (strobeEnds(addressStrobe_, !(levels & kAddressStrobeLine))) address_ = data_ & (kRegisterCount - 1);
-    if (strobeEnds(dataStrobe_, !(levels & kDataStrobeLine))) writeRegister(address_, data_);
+    if (strobeEnds(addressStrobe_, !(levels & kAddressStrobeLine), writes)) {
+        const uint8_t address = data_ & (kRegisterCount - 1);
+        if (address != address_) ++stateChanges;
+        address_ = address;
+    }
+    if (strobeEnds(dataStrobe_, !(levels & kDataStrobeLine), writes)) writeRegister(address_, data_);
 }
+
+void Kv520::controlLines(uint8_t levels) { lines(levels, 1); }
+
+void Kv520::controlLinesRun(uint8_t levels, uint32_t writes) { lines(levels, writes); }
 
 void Kv520::dataLines(uint8_t levels)
 {
@@ -72,7 +85,26 @@ void Kv520::dataLines(uint8_t levels)
         const int channel = registers_[reg::readSelect] & 1 ? 0 : 1;
         acquisition_.fetch(samples_, channel, static_cast<uint16_t>(samples_.address + 1));
         clockSampleRead(samples_, channel);
+        ++stateChanges;
     }
+}
+
+// Only the first write of a run can change a line.
+void Kv520::dataLinesRun(uint8_t levels, uint32_t /*writes*/) { dataLines(levels); }
+
+uint64_t Kv520::statusSteadyUntilUs()
+{
+    constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
+    // A program reading the same register over and over waits for a run (or for its own time-out, when the
+    // unit never finishes); without a run the reads may be straight-line code, and are not vouched for.
+    const bool busy = running() || options_.neverFinishes;
+    if (!busy) return 0;
+    // The bulk read shows the sample output, which only a read clock moves on.
+    if (bulkRead()) return kForever;
+    const int selected = registers_[reg::readSelect] & (kRegisterCount - 1);
+    if (selected == reg::addressHigh || selected == reg::addressLow) return 0; // counting while the run goes on
+    if (selected != reg::status) return kForever; // the register file changes only when written
+    return acquisition_.statusSteadyUntilUs(samples_, !options_.neverFinishes);
 }
 
 uint8_t Kv520::statusLines()
@@ -101,8 +133,23 @@ uint8_t Kv520::readableRegister(int address)
     }
 }
 
+bool Kv520::writeActs(int address, uint8_t value) const
+{
+    switch (address) {
+    case reg::chainSelect:
+    case reg::chainData:
+    case reg::shiftChain:
+    case reg::command:
+    case triggerReg::mode:
+    case reg::acquisition:
+    case reg::generatorControl: return true;
+    default: return registers_[address] != value;
+    }
+}
+
 void Kv520::writeRegister(int address, uint8_t value)
 {
+    if (writeActs(address, value)) ++stateChanges;
     registers_[address] = value;
     const uint64_t now = clock_.nowUs();
     switch (address) {
@@ -137,6 +184,8 @@ void Kv520::writeRegister(int address, uint8_t value)
         if (value == kTriggerAtOnce) acquisition_.force(now, samples_);
         break;
     case reg::acquisition:
+        // A run a write started is polled until a write stops it.
+        statusWatched = value == kAcquisitionRun || value == kAcquisitionPositionRun;
         switch (value) {
         case kAcquisitionRun: startRecording(); break;
         case kAcquisitionPositionRun:
@@ -225,6 +274,7 @@ bool Kv520::running()
 
 void Kv520::setSource(int channel, const Source& source)
 {
+    ++stateChanges;
     options_.input[channel & 1] = source;
     inputsMayHaveChanged(true);
 }

@@ -105,6 +105,13 @@ public:
     void dataLines(uint8_t levels) override;
     void controlLines(uint8_t levels) override;
     uint8_t statusLines() override;
+    // The unit latches its lines on their edges: a repeated write only holds a strobe longer.
+    bool takesRuns() const override { return true; }
+    void dataLinesRun(uint8_t levels, uint32_t writes) override;
+    void controlLinesRun(uint8_t levels, uint32_t writes) override;
+    // The register the read path shows stays as it is until a run ends or wraps: status reads are watched
+    // while a run that a write started has not been stopped by one.
+    uint64_t statusSteadyUntilUs() override;
 
     // For tests and the blocks still to come: what the hardware holds now.
     const Kv520Options& options() const { return options_; }
@@ -139,8 +146,12 @@ private:
         bool asserted = false;
         int heldWrites = 0;
     };
-    // Returns true when a strobe that was long enough has just ended.
-    bool strobeEnds(Strobe& strobe, bool asserted);
+    // The strobe's line is written `writes` times in a row; true when a strobe that was long enough has
+    // just ended.
+    bool strobeEnds(Strobe& strobe, bool asserted, uint32_t writes);
+    void lines(uint8_t levels, uint32_t writes);
+    // Whether writing value into a register changes anything: a new value, or a register whose writes act.
+    bool writeActs(int address, uint8_t value) const;
     void writeRegister(int address, uint8_t value);
     bool bulkRead() const { return registers_[reg::acquisition] & kAcquisitionBulkRead; }
 
