@@ -83,7 +83,8 @@ uint32_t accessesBeforeService(const Machine& m, uint32_t wanted)
     const uint64_t now = m.virtualClock->nowNs(), due = m.timer.dueAtNs();
     if (due <= now) return 1;
     const uint64_t step = std::max<uint64_t>(1, m.virtualClock->portAccessNs());
-    return uint32_t(std::min<uint64_t>(wanted, (due - now + step - 1) / step));
+    if (due - now > uint64_t(wanted - 1) * step) return wanted; // the common case, without a division
+    return uint32_t((due - now + step - 1) / step);
 }
 
 } // namespace

@@ -94,12 +94,19 @@ void PollSkip::begin(const ParallelPort& port, uint64_t work)
 void PollSkip::statusRead(ParallelPort& port, uint8_t /*value: folded into the segment*/)
 {
     Machine& m = machine_;
+    // Without a promise of the peripheral no poll is skipped, and none is watched.
+    const uint64_t steadyUntilUs = port.peripheral()->statusSteadyUntilUs();
+    if (usToNs(steadyUntilUs) <= m.virtualClock->nowNs()) {
+        count_ = 0;
+        m.bus.segment().open = false;
+        return;
+    }
     const uint64_t work = workOf(m);
     if (segmentIsPoll(port, work)) {
         const AccessSegment& s = m.bus.segment();
         newest_ = (newest_ + 1) % int(history_.size());
         history_[size_t(newest_)] = {s.fold, s.calls, m.bus.accessCount() - accesses_, m.virtualClock->nowNs() - startNs_,
-                                     m.inputPolls - inputPolls_, port.peripheral()->statusSteadyUntilUs()};
+                                     m.inputPolls - inputPolls_, steadyUntilUs};
         count_ = std::min(count_ + 1, int(history_.size()));
         if (const int p = period()) skip(p);
     } else {

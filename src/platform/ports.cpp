@@ -42,32 +42,6 @@ void PortBus::setObserver(std::function<void(const PortAccess&)> observer)
     observed_ = static_cast<bool>(observer_);
 }
 
-bool PortBus::outRun(uint16_t port, uint8_t value, uint32_t times)
-{
-    if (!virtualClock_ || observed_ || port >= kTableSize) return false;
-    ParallelPort* parallel = table_[port].parallel;
-    if (!parallel || !parallel->takesRuns()) return false;
-    virtualClock_->chargePortAccess();
-    parallel->outRun(port, value, times);
-    virtualClock_->chargePortAccesses(times - 1);
-    accessCount_ += times;
-    if (segment_.open) segment_.note(port, true, value, times);
-    return true;
-}
-
-bool PortBus::inRun(uint16_t port, uint32_t times, uint8_t& value)
-{
-    if (!virtualClock_ || observed_ || port >= kTableSize) return false;
-    ParallelPort* parallel = table_[port].parallel;
-    if (!parallel || !parallel->takesRuns()) return false;
-    virtualClock_->chargePortAccesses(times);
-    accessCount_ += times;
-    value = parallel->ParallelPort::in(port);
-    if (segment_.open) segment_.note(port, false, value, times);
-    if (pollWatcher_ && parallel->watchedStatus(port)) pollWatcher_->statusRead(*parallel, value);
-    return true;
-}
-
 void PortBus::notify(bool isOut, uint16_t port, uint8_t value) { observer_({clock_.nowUs(), isOut, port, value}); }
 
 PortRecorder::PortRecorder(PortBus& bus) : bus_(bus)
@@ -85,24 +59,10 @@ std::vector<PortAccess> PortRecorder::outs() const
     return result;
 }
 
-void ParallelPort::outRun(uint16_t port, uint8_t value, uint32_t times)
-{
-    switch (port - base_) {
-    case 0:
-        data_ = value;
-        peripheral_->dataLinesRun(value, times);
-        break;
-    case 2:
-        control_ = value;
-        peripheral_->controlLinesRun(controlLevels(value), times);
-        break;
-    default: break;
-    }
-}
-
 void ParallelPort::plug(ParallelPeripheral* peripheral)
 {
     peripheral_ = peripheral;
+    takesRuns_ = peripheral_ && peripheral_->takesRuns();
     if (peripheral_) {
         peripheral_->dataLines(data_);
         peripheral_->controlLines(controlLevels(control_));

@@ -190,7 +190,7 @@ public:
     uint8_t in(uint16_t port) override;
     void out(uint16_t port, uint8_t value) override;
     // Runs of identical accesses in one call, when the peripheral takes them (see PortBus::outRun).
-    bool takesRuns() const { return peripheral_ && peripheral_->takesRuns(); }
+    bool takesRuns() const { return takesRuns_; }
     void outRun(uint16_t port, uint8_t value, uint32_t times);
     // A status read the poll watcher should hear of.
     bool watchedStatus(uint16_t port) const { return port == base_ + 1 && peripheral_ && peripheral_->statusWatched; }
@@ -198,6 +198,7 @@ public:
 private:
     uint16_t base_;
     ParallelPeripheral* peripheral_ = nullptr;
+    bool takesRuns_ = false; // the peripheral's answer, asked when it is plugged
     uint8_t data_ = 0;
     uint8_t control_ = 0x0C;
 };
@@ -267,6 +268,47 @@ inline void ParallelPort::out(uint16_t port, uint8_t value)
     case 2:
         control_ = value;
         if (peripheral_) peripheral_->controlLines(controlLevels(value));
+        break;
+    default: break;
+    }
+}
+
+inline bool PortBus::outRun(uint16_t port, uint8_t value, uint32_t times)
+{
+    if (!virtualClock_ || observed_ || port >= kTableSize) return false;
+    ParallelPort* parallel = table_[port].parallel;
+    if (!parallel || !parallel->takesRuns()) return false;
+    virtualClock_->chargePortAccess();
+    parallel->outRun(port, value, times);
+    virtualClock_->chargePortAccesses(times - 1);
+    accessCount_ += times;
+    if (segment_.open) segment_.note(port, true, value, times);
+    return true;
+}
+
+inline bool PortBus::inRun(uint16_t port, uint32_t times, uint8_t& value)
+{
+    if (!virtualClock_ || observed_ || port >= kTableSize) return false;
+    ParallelPort* parallel = table_[port].parallel;
+    if (!parallel || !parallel->takesRuns()) return false;
+    virtualClock_->chargePortAccesses(times);
+    accessCount_ += times;
+    value = parallel->ParallelPort::in(port);
+    if (segment_.open) segment_.note(port, false, value, times);
+    if (pollWatcher_ && parallel->watchedStatus(port)) pollWatcher_->statusRead(*parallel, value);
+    return true;
+}
+
+inline void ParallelPort::outRun(uint16_t port, uint8_t value, uint32_t times)
+{
+    switch (port - base_) {
+    case 0:
+        data_ = value;
+        peripheral_->dataLinesRun(value, times);
+        break;
+    case 2:
+        control_ = value;
+        peripheral_->controlLinesRun(controlLevels(value), times);
         break;
     default: break;
     }
