@@ -34,6 +34,7 @@ struct StopAt final : pc::HostLink {
     {
         if (clock.nowUs() >= endUs) kv::recordOf(kv::DeviceKind::Trans).frozen = 1;
     }
+    uint64_t nextEventUs() const override { return endUs; }
 };
 
 struct Bench {

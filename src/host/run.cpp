@@ -333,7 +333,8 @@ int runProgram(const Options& o)
         };
         actions.resources = [&clock, &m] {
             const std::string line = "kv520: at " + std::to_string(clock->nowUs() / 1000000) + " s: " + resourceReport() +
-                                     ", port accesses " + std::to_string(m.bus.accessCount()) + "\n";
+                                     ", port accesses " + std::to_string(m.bus.accessCount()) + ", of them " +
+                                     std::to_string(m.bus.steppedAccesses()) + " in steps\n";
             std::cerr << line << std::flush;
         };
         actions.cable = [&cable](const std::string& end) -> std::string {

@@ -90,7 +90,13 @@ public:
     void setPollWatcher(PollWatcher* watcher) { pollWatcher_ = watcher; }
     AccessSegment& segment() { return segment_; }
     const AccessSegment& segment() const { return segment_; }
-    void countSkippedAccesses(uint64_t count) { accessCount_ += count; }
+    void countSkippedAccesses(uint64_t count)
+    {
+        accessCount_ += count;
+        steppedAccesses_ += count;
+    }
+    // Of accessCount: the accesses charged in steps (runs taken in one call, skipped polls).
+    uint64_t steppedAccesses() const { return steppedAccesses_; }
 
     // Addresses below this are decoded through a table, one entry per address (every device of the PC
     // lives there); the rest by a scan of the claimed ranges.
@@ -118,6 +124,7 @@ private:
     bool observed_ = false;
     std::function<void(const PortAccess&)> observer_;
     uint64_t accessCount_ = 0;
+    uint64_t steppedAccesses_ = 0;
     PollWatcher* pollWatcher_ = nullptr;
     AccessSegment segment_;
 };
@@ -282,6 +289,7 @@ inline bool PortBus::outRun(uint16_t port, uint8_t value, uint32_t times)
     parallel->outRun(port, value, times);
     virtualClock_->chargePortAccesses(times - 1);
     accessCount_ += times;
+    steppedAccesses_ += times;
     if (segment_.open) segment_.note(port, true, value, times);
     return true;
 }
@@ -293,6 +301,7 @@ inline bool PortBus::inRun(uint16_t port, uint32_t times, uint8_t& value)
     if (!parallel || !parallel->takesRuns()) return false;
     virtualClock_->chargePortAccesses(times);
     accessCount_ += times;
+    steppedAccesses_ += times;
     value = parallel->ParallelPort::in(port);
     if (segment_.open) segment_.note(port, false, value, times);
     if (pollWatcher_ && parallel->watchedStatus(port)) pollWatcher_->statusRead(*parallel, value);

@@ -81,7 +81,7 @@ TEST(Monkey, AResourcesLineGivesTheProcessMemoryFilesAndPortAccesses)
 {
     const auto run = kvtest::runProgram("wait 1 s\nresources\nwait 10 s\nresources\nquit\n", {"--instrument", "sim", "--", "LIVE"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::regex line("kv520: at ([0-9]+) s: resident memory ([0-9]+) kB, open files ([0-9]+), port accesses ([0-9]+)\n");
+    const std::regex line("kv520: at ([0-9]+) s: resident memory ([0-9]+) kB, open files ([0-9]+), port accesses ([0-9]+), of them [0-9]+ in steps\n");
     std::vector<long> seconds, kilobytes, files;
     std::vector<long long> accesses;
     for (auto it = std::sregex_iterator(run.err.begin(), run.err.end(), line); it != std::sregex_iterator(); ++it) {

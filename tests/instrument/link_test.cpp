@@ -48,6 +48,45 @@ TEST_F(Link, SlowIoRepeatsEveryWriteTenTimes)
     for (size_t i = 0; i < slow.size(); ++i) EXPECT_EQ(slow[i], fast[i / 10]) << "access " << i;
 }
 
+// What a real parallel port is to the bus: a device on the port's addresses that must see every access,
+// as the host's ppdev port does. It counts them and answers the status of its stand-in instrument.
+struct CountingPort final : pc::PortDevice {
+    linktest::StandInInstrument instrument;
+    uint8_t data = 0, control = 0x0C;
+    size_t writes = 0, reads = 0;
+    uint8_t in(uint16_t port) override
+    {
+        ++reads;
+        return port == 0x379 ? pc::statusRegister(instrument.statusLines()) : 0xFF;
+    }
+    void out(uint16_t port, uint8_t value) override
+    {
+        ++writes;
+        if (port == 0x378) instrument.dataLines(data = value);
+        if (port == 0x37A) instrument.controlLines(pc::controlLevels(control = value));
+    }
+};
+
+TEST_F(Link, ARealPortGetsEveryAccessOfASlowIoGroup)
+{
+    // No observer on the bus: the runs of identical accesses would reach a model in one step, but a real
+    // port is no model and needs the strobes held for all ten writes.
+    machine.bus.setObserver({});
+    CountingPort port;
+    port.instrument.registers[9] = 0x5A;
+    machine.bus.attach(0x378, 0x37A, &port);
+    kv::instrumentLink.slowIo = true;
+    const uint64_t before = clock.nowUs();
+    kv::writeRegister(41, 0xA5);
+    EXPECT_EQ(port.writes, 60u);
+    EXPECT_EQ(port.instrument.registers[41], 0xA5);
+    EXPECT_EQ(kv::readRegister(9), 0x5A);
+    EXPECT_EQ(port.writes, 60u + 80u);
+    EXPECT_EQ(port.reads, 20u);
+    EXPECT_EQ(clock.nowUs() - before, 160u) << "one microsecond an access";
+    machine.bus.detach(&port);
+}
+
 TEST_F(Link, RegisterReadSelectsThenTakesHighAndLowNibble)
 {
     linktest::StandInInstrument instrument;
