@@ -7,12 +7,15 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 #include "host/exit_guard.h"
 #include "host/keys.h"
+#include "host/pacer.h"
 #include "host/png.h"
 #include "platform/clock.h"
+#include "platform/dos.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 
@@ -83,14 +86,30 @@ uint8_t shiftFlagsOf(SDL_Keymod mod)
     return f;
 }
 
+// The program thread's side of the window. On the virtual clock it paces the machine: each input service
+// waits off the lead virtual time has taken over the wall clock, with the screen published first so that the
+// window shows what the program drew while it waits.
 class WindowLink final : public pc::HostLink {
 public:
+    WindowLink(pc::Machine& machine, Pacer* pacer) : machine_(machine), pacer_(pacer) {}
     std::atomic<int> printScreens{0};
     void pump() override
     {
-        if (pc::installed() && pc::machine().video) pc::machine().video->publish();
+        if (machine_.video) machine_.video->publish();
+        if (pacer_) pacer_->pace(machine_.clock.nowUs());
         for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
     }
+    uint64_t nextEventUs() const override { return pacer_ ? pacer_->nextEventUs() : 0; }
+    // Any thread: input has arrived or the program is asked to end; a program waiting for time looks now.
+    void wake()
+    {
+        machine_.clock.wake();
+        if (pacer_) pacer_->wake();
+    }
+
+private:
+    pc::Machine& machine_;
+    Pacer* pacer_;
 };
 
 struct Audio {
@@ -218,7 +237,18 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
         SDL_Quit();
     };
 
-    WindowLink link;
+    // Virtual time (the instrument model, or none) keeps to the wall clock from the program's first input
+    // service on; the start-up before it runs ahead freely. A real instrument runs the machine on real time.
+    SteadyWallTime wallTime;
+    std::unique_ptr<Pacer> pacer;
+    if (machine.clock.isVirtual()) {
+        pacer = std::make_unique<Pacer>(wallTime);
+        // DOS shows the host's time of day however the two clocks were mapped (a lag forgiven included).
+        pacer->onRebase = [&machine](uint64_t virtualUs) {
+            if (machine.dos) machine.dos->setEpochUs(pc::Dos::hostLocalTimeUs() - int64_t(virtualUs));
+        };
+    }
+    WindowLink link(machine, pacer.get());
     machine.host = &link;
     catchExitSignals();
     ExitGuard guard(machine);
@@ -237,7 +267,10 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
         bool any = SDL_WaitEventTimeout(&e, 15);
         while (any) {
             switch (e.type) {
-            case SDL_QUIT: pc::requestClose(); break;
+            case SDL_QUIT:
+                pc::requestClose();
+                link.wake();
+                break;
             case SDL_KEYDOWN: {
                 SDL_Keymod mod = SDL_Keymod(e.key.keysym.mod);
                 SDL_Scancode sc = e.key.keysym.scancode;
@@ -261,7 +294,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 }
                 if (sc == SDL_SCANCODE_PRINTSCREEN) {
                     ++link.printScreens;
-                    machine.clock.wake();
+                    link.wake();
                     break;
                 }
                 std::string name;
@@ -288,7 +321,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 std::string full = std::string(shift ? "shift+" : "") + (ctrl ? "ctrl+" : "") + (alt ? "alt+" : "") + name;
                 if (auto k = keyFromName(full)) {
                     machine.keyboard.push(k->stroke);
-                    machine.clock.wake();
+                    link.wake();
                 }
                 break;
             }
@@ -298,7 +331,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 if (mod & (KMOD_CTRL | KMOD_ALT)) break;
                 for (const char* p = e.text.text; *p; ++p)
                     if (auto k = keyFromCharacter(*p)) machine.keyboard.push(k->stroke);
-                machine.clock.wake();
+                link.wake();
                 break;
             }
             case SDL_MOUSEMOTION: mouseTo(e.motion.x, e.motion.y); break;
@@ -312,14 +345,18 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                     if (e.type == SDL_MOUSEBUTTONDOWN) machine.mouse->press(b);
                     else machine.mouse->release(b);
                 }
-                machine.clock.wake();
+                link.wake();
                 break;
             }
             default: break;
             }
             any = SDL_PollEvent(&e);
         }
-        if (guard.poll(SteadyClock::now()) == CloseState::overdue) {
+        const CloseState closing = guard.poll(SteadyClock::now());
+        // A signal's request to end reaches the machine through the guard; a program thread waiting off its
+        // lead then takes it at once rather than at the end of the wait.
+        if (closing == CloseState::pending) link.wake();
+        if (closing == CloseState::overdue) {
             // The program thread is busy elsewhere and never comes back to its services: the desktop gets
             // its screen back before the process goes.
             closeWindow();
