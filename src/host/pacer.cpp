@@ -1,7 +1,6 @@
 // The window's pacing of virtual time to the wall clock.
 #include "host/pacer.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace host {
@@ -48,12 +47,12 @@ PaceStep Pacer::pace(uint64_t virtualUs)
         return step;
     }
     const int64_t aheadUs = int64_t(virtualUs) - (int64_t(wallUs) + virtualMinusWallUs_);
-    if (aheadUs >= int64_t(limits_.minWaitUs)) {
-        step.waitUs = std::min(uint64_t(aheadUs), limits_.maxWaitUs);
-        step.woken = wall_.waitUs(step.waitUs);
-    } else if (-aheadUs > int64_t(limits_.maxLagUs)) {
+    if (aheadUs > int64_t(limits_.maxLeadUs) || -aheadUs > int64_t(limits_.maxLagUs)) {
         rebase(virtualUs, wallUs);
         step.rebased = true;
+    } else if (aheadUs >= int64_t(limits_.minWaitUs)) {
+        step.waitUs = uint64_t(aheadUs);
+        step.woken = wall_.waitUs(step.waitUs);
     }
     return step;
 }

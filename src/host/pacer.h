@@ -1,5 +1,5 @@
 // Paces the virtual clock to the wall clock for the window host: the program's thread sleeps off the time it
-// has run ahead of the wall clock, and time it has fallen far behind is let go rather than caught up.
+// has run ahead of the wall clock; far ahead or far behind, the clocks are mapped anew instead.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -35,11 +35,13 @@ private:
 };
 
 struct PacerLimits {
-    uint64_t maxLagUs = 200'000; // virtual time further behind the wall clock is let go, not run flat out to catch up
-    uint64_t frameUs = 16'667;   // how far past the wall clock the machine may skip time before it looks again
-    uint64_t minWaitUs = 1'000;  // a smaller lead is kept for a later look: the wait would cost more than it saves
-    uint64_t maxWaitUs = 100'000; // one wait at most: the program's services, and with them a request to end,
-                                  // come round at least this often even if no wake() arrives
+    uint64_t maxLagUs = 200'000;  // virtual time further behind the wall clock is let go, not run flat out to catch up
+    uint64_t maxLeadUs = 200'000; // further ahead, the program has worked that long without looking at its input
+                                  // (the start-up's later stages): what it did is shown now, not after a freeze.
+                                  // It also bounds a wait, so that the program's services (and with them a
+                                  // request to end) come round at least this often even without a wake()
+    uint64_t frameUs = 16'667;    // how far past the wall clock the machine may skip time before it looks again
+    uint64_t minWaitUs = 1'000;   // a smaller lead is kept for a later look: the wait would cost more than it saves
 };
 
 // What one look at the clocks did.
@@ -55,8 +57,8 @@ public:
 
     // Program thread, at every input service, with the machine's virtual time. The first call maps virtual
     // now onto wall now: the start-up before it runs as fast as it can. Afterwards a lead of virtual time over
-    // the wall clock is waited off (up to maxWaitUs at a time), a small lag is caught up by not waiting, and a
-    // lag beyond maxLagUs (a long computation, a starved thread) is forgiven by mapping the clocks anew.
+    // the wall clock is waited off, a small lag is caught up by not waiting, and a lead beyond maxLeadUs or a lag
+    // beyond maxLagUs (a long computation, a starved thread) is forgiven by mapping the clocks anew.
     PaceStep pace(uint64_t virtualUs);
     // Program thread: the virtual time up to which the machine may run before the host wants it back: the
     // wall clock now plus one frame; unbounded before the first pace().

@@ -51,7 +51,7 @@ TEST(Pacer, TheStartUpsLeadIsForgivenAtTheFirstServiceAndTheMachineRunsFreeUntil
     EXPECT_EQ(rebasedAt.size(), 1u);
 }
 
-TEST(Pacer, LeadIsWaitedOffSmallLagCaughtUpAndLargeLagForgiven)
+TEST(Pacer, SmallLeadIsWaitedOffSmallLagCaughtUpAndLargeOnesForgiven)
 {
     const host::PacerLimits limits;
     struct Step {
@@ -66,9 +66,9 @@ TEST(Pacer, LeadIsWaitedOffSmallLagCaughtUpAndLargeLagForgiven)
         {"a lead is waited off", {{10'000, 0, 10'000, false}, {16'000, 1'000, 15'000, false}}},
         {"a lead below the least wait is kept for the next look",
          {{int64_t(limits.minWaitUs) - 1, 0, 0, false}, {2, 0, limits.minWaitUs + 1, false}}},
-        {"a long lead is waited off in pieces",
-         {{350'000, 0, limits.maxWaitUs, false}, {0, 0, limits.maxWaitUs, false}, {0, 0, limits.maxWaitUs, false},
-          {0, 0, 50'000, false}, {0, 0, 0, false}}},
+        {"a lead up to the bound is waited off whole", {{int64_t(limits.maxLeadUs), 0, limits.maxLeadUs, false}, {0, 0, 0, false}}},
+        {"work beyond the bound without a look at the input is shown at once, not after a freeze",
+         {{int64_t(limits.maxLeadUs) + 1, 0, 0, true}, {5'000, 0, 5'000, false}}},
         {"a small lag is caught up by running without waits",
          {{0, int64_t(limits.maxLagUs), 0, false}, {int64_t(limits.maxLagUs) - 5'000, 0, 0, false}, {10'000, 0, 5'000, false}}},
         {"a lag beyond the bound is forgiven",
@@ -128,12 +128,12 @@ TEST(SteadyWallTime, AWakeEndsTheWaitWhetherItComesDuringOrJustBefore)
 {
     host::SteadyWallTime wall;
     host::PacerLimits limits;
-    limits.maxWaitUs = 60'000'000;
+    limits.maxLeadUs = 60'000'000;
     host::Pacer pacer(wall, limits);
     pacer.pace(0);
 
     host::PaceStep during;
-    std::thread program([&] { during = pacer.pace(limits.maxWaitUs); });
+    std::thread program([&] { during = pacer.pace(limits.maxLeadUs); });
     pacer.wake();
     program.join();
     EXPECT_GT(during.waitUs, 0u);
