@@ -94,23 +94,30 @@ uint8_t shiftFlagsOf(SDL_Keymod mod)
 // window shows what the program drew while it waits.
 class WindowLink final : public pc::HostLink {
 public:
-    WindowLink(pc::Machine& machine, Pacer* pacer, Uint32 framePublishedEvent)
-        : machine_(machine), pacer_(pacer), framePublishedEvent_(framePublishedEvent)
+    WindowLink(pc::Machine& machine, Pacer* pacer, Uint32 windowEvent)
+        : machine_(machine), pacer_(pacer), windowEvent_(windowEvent)
     {
     }
     std::atomic<int> printScreens{0};
     void pump() override
     {
-        if (machine_.video && machine_.video->publish() && framePublishedEvent_ != Uint32(-1)) {
-            // The window thread presents it now rather than at its next look.
-            SDL_Event e{};
-            e.type = framePublishedEvent_;
-            SDL_PushEvent(&e);
-        }
+        const bool newFrame = machine_.video && machine_.video->publish();
+        const bool firstSound = !soundHeard_ && machine_.speaker.frequencyHz() != 0;
+        soundHeard_ = soundHeard_ || firstSound;
+        // The window thread presents the picture (or opens the audio device) now rather than at its next look.
+        if (newFrame || firstSound) wakeWindow();
         if (pacer_) pacer_->pace(machine_.clock.nowUs());
         for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
     }
     uint64_t nextEventUs() const override { return pacer_ ? pacer_->nextEventUs() : 0; }
+    // Any thread: ends the window thread's wait for events.
+    void wakeWindow() const
+    {
+        if (windowEvent_ == Uint32(-1)) return;
+        SDL_Event e{};
+        e.type = windowEvent_;
+        SDL_PushEvent(&e);
+    }
     // Any thread: input has arrived or the program is asked to end; a program waiting for time looks now.
     void wake()
     {
@@ -121,8 +128,13 @@ public:
 private:
     pc::Machine& machine_;
     Pacer* pacer_;
-    Uint32 framePublishedEvent_;
+    Uint32 windowEvent_;
+    bool soundHeard_ = false; // the speaker has sounded: the window has been told to open the audio device
 };
+
+// How long the window waits for events when the program has nothing for it: the longest a caught signal waits to
+// become the program's request to end, and a desktop pointer to follow the program's placing of it.
+constexpr int kIdlePollMs = 50;
 
 // The texture's pixel layout: the window's own where the frame's RGBA bytes become it by swapping red and blue
 // or as they are, so that presenting is a plain copy; RGBA otherwise, which SDL converts at every present.
@@ -324,6 +336,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
     std::thread programThread([&] {
         program();
         programDone = true;
+        link.wakeWindow();
     });
 
     SDL_StartTextInput();
@@ -334,10 +347,10 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
     uint64_t placementsSeen = machine.mouse ? machine.mouse->placement().count : 0;
     while (!programDone) {
         SDL_Event e;
-        int waitMs = 15;
+        int waitMs = kIdlePollMs;
         if (const auto now = SteadyClock::now(); now < nextPresent)
             waitMs = int(std::chrono::ceil<std::chrono::milliseconds>(nextPresent - now).count());
-        bool any = SDL_WaitEventTimeout(&e, std::clamp(waitMs, 1, 15));
+        bool any = SDL_WaitEventTimeout(&e, std::clamp(waitMs, 1, kIdlePollMs));
         while (any) {
             switch (e.type) {
             case SDL_QUIT:
