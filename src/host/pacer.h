@@ -65,7 +65,6 @@ public:
     uint64_t nextEventUs() const;
     // Any thread: ends the program thread's wait (input has arrived, or a request to end).
     void wake() { wall_.wake(); }
-    bool started() const { return started_; }
 
     // Called on the program thread whenever the clocks are mapped anew, with the virtual time that stands
     // for the wall clock's now (the window keeps the DOS clock on the host's time with it).
