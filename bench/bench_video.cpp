@@ -54,9 +54,32 @@ void publishAndRender(benchmark::State& state)
     }
 }
 
+// What the window does for a LIVE pass: a new trace over 80 rows of the screen, rendered again only where rows
+// changed (compare publishAndRender, which renders every row).
+void publishAndRenderChangedRows(benchmark::State& state)
+{
+    BusyScreen screen(pc::Adapter::vga, 1);
+    pc::VideoSnapshot shown, next;
+    pc::Frame frame;
+    screen.machine.video->publish();
+    screen.machine.video->latest(shown);
+    pc::Video::render(shown, frame);
+    int colour = 0;
+    for (auto _ : state) {
+        pc::setColor(++colour % 16);
+        pc::line(0, 70, pc::getMaxX(), 149);
+        screen.machine.video->publish();
+        screen.machine.video->latest(next);
+        benchmark::DoNotOptimize(pc::Video::renderChanges(next, shown, frame));
+        std::swap(next, shown);
+        next.version = shown.version;
+    }
+}
+
 BENCHMARK_CAPTURE(presentFrame, vga640x350, pc::Adapter::vga, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(presentFrame, hercules720x348, pc::Adapter::hercules, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(presentFrame, cga640x200, pc::Adapter::cga, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(publishAndRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(publishAndRenderChangedRows)->Unit(benchmark::kMicrosecond);
 
 } // namespace

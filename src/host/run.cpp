@@ -123,11 +123,15 @@ void writeSimpleLayoutSettings(const fs::path& programDirectory, const pc::Adapt
 
 } // namespace
 
+std::unique_ptr<pc::Clock> clockFor(const Options& o)
+{
+    if (o.instrument == InstrumentKind::Ppdev) return std::make_unique<pc::RealClock>();
+    return std::make_unique<pc::VirtualClock>();
+}
+
 int runProgram(const Options& o)
 {
-    std::unique_ptr<pc::Clock> clock;
-    if (o.headless) clock = std::make_unique<pc::VirtualClock>();
-    else clock = std::make_unique<pc::RealClock>();
+    std::unique_ptr<pc::Clock> clock = clockFor(o);
 
     Script script;
     std::optional<MonkeyRun> monkey = o.monkey.empty() ? std::nullopt : parseMonkeyRun(o.monkey);
@@ -180,6 +184,8 @@ int runProgram(const Options& o)
     std::vector<std::string> parameters = o.programParameters;
     if (o.monkeySimpleLayout) writeSimpleLayoutSettings(fs::path(drives['C']) / "KV520", kAdapters.at(o.adapter), parameters);
     dos->setCommandLine("C:\\KV520\\KV520.EXE", parameters);
+    // The window's DOS clock shows the host's time of day (the pacing keeps it there); headless runs on the
+    // virtual clock start at a fixed date so that they repeat.
     if (!o.headless) dos->setEpoch(pc::Dos::hostLocalTime());
 
     // The printer's DOS device is the LPT number the BIOS gives its port: the ports present, counted in the

@@ -1,8 +1,10 @@
 // Builds the virtual PC the options describe, plugs in the instrument, and runs the program on it.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "host/options.h"
+#include "platform/clock.h"
 
 namespace host {
 
@@ -16,6 +18,11 @@ enum ExitStatus : int {
     exitNoWindow = 6,   // no window can be opened (or none built in)
     exitMonkeyHang = 7, // the monkey's program stopped looking at its input
 };
+
+// The machine's time source for a run: virtual wherever the instrument model answers on the port or nothing
+// does (headless it runs as fast as it can, the window paces it to the wall clock); real with a real
+// instrument, whose own pace the program must keep, in the window and headless alike.
+std::unique_ptr<pc::Clock> clockFor(const Options& options);
 
 // Runs the program to its end and returns the process exit status: the program's exit code, or one of
 // the statuses above when the host could not start or go on.

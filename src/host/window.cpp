@@ -4,15 +4,21 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 #include "host/exit_guard.h"
 #include "host/keys.h"
+#include "host/pacer.h"
 #include "host/png.h"
 #include "platform/clock.h"
+#include "platform/dos.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 
@@ -83,15 +89,101 @@ uint8_t shiftFlagsOf(SDL_Keymod mod)
     return f;
 }
 
+// The program thread's side of the window. On the virtual clock it paces the machine: each input service
+// waits off the lead virtual time has taken over the wall clock, with the screen published first so that the
+// window shows what the program drew while it waits.
 class WindowLink final : public pc::HostLink {
 public:
+    WindowLink(pc::Machine& machine, Pacer* pacer, Uint32 windowEvent)
+        : machine_(machine), pacer_(pacer), windowEvent_(windowEvent)
+    {
+    }
     std::atomic<int> printScreens{0};
     void pump() override
     {
-        if (pc::installed() && pc::machine().video) pc::machine().video->publish();
+        const bool newFrame = machine_.video && machine_.video->publish();
+        const bool firstSound = !soundHeard_ && machine_.speaker.frequencyHz() != 0;
+        soundHeard_ = soundHeard_ || firstSound;
+        // The window thread presents the picture (or opens the audio device) now rather than at its next look.
+        if (newFrame || firstSound) wakeWindow();
+        if (pacer_) pacer_->pace(machine_.clock.nowUs());
         for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
     }
+    uint64_t nextEventUs() const override { return pacer_ ? pacer_->nextEventUs() : 0; }
+    // Any thread: ends the window thread's wait for events.
+    void wakeWindow() const
+    {
+        if (windowEvent_ == Uint32(-1)) return;
+        SDL_Event e{};
+        e.type = windowEvent_;
+        SDL_PushEvent(&e);
+    }
+    // Any thread: input has arrived or the program is asked to end; a program waiting for time looks now.
+    void wake()
+    {
+        machine_.clock.wake();
+        if (pacer_) pacer_->wake();
+    }
+
+private:
+    pc::Machine& machine_;
+    Pacer* pacer_;
+    Uint32 windowEvent_;
+    bool soundHeard_ = false; // the speaker has sounded: the window has been told to open the audio device
 };
+
+// How long the window waits for events when the program has nothing for it: the longest a caught signal waits to
+// become the program's request to end, and a desktop pointer to follow the program's placing of it.
+constexpr int kIdlePollMs = 50;
+
+// The texture's pixel layout: the window's own where the frame's RGBA bytes become it by swapping red and blue
+// or as they are, so that presenting is a plain copy; RGBA otherwise, which SDL converts at every present.
+struct TextureLayout {
+    Uint32 format;
+    bool swapRedBlue;
+};
+
+TextureLayout textureLayoutFor(Uint32 windowFormat)
+{
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        switch (windowFormat) {
+        case SDL_PIXELFORMAT_RGB888:
+        case SDL_PIXELFORMAT_ARGB8888: return {windowFormat, true};
+        case SDL_PIXELFORMAT_BGR888:
+        case SDL_PIXELFORMAT_ABGR8888: return {windowFormat, false};
+        default: break;
+        }
+    }
+    return {SDL_PIXELFORMAT_RGBA32, false};
+}
+
+// The texture holds the picture at 4:3 (the monitor's shape) at the frame's width, each of its rows showing the
+// frame row it covers, so that at the window's own size SDL copies it unscaled. Brings the texture rows
+// that show frame rows rows.first … rows.end - 1 up to date and returns them.
+SDL_Rect uploadRows(SDL_Texture* texture, const TextureLayout& layout, int textureHeight, const pc::Frame& frame,
+                    pc::RowSpan rows)
+{
+    const int first = (rows.first * textureHeight + frame.height - 1) / frame.height;
+    const int end = std::min(textureHeight, (rows.end * textureHeight + frame.height - 1) / frame.height);
+    const SDL_Rect rect{0, first, frame.width, std::max(0, end - first)};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (rect.h == 0 || SDL_LockTexture(texture, &rect, &pixels, &pitch) != 0) return rect;
+    for (int t = first; t < end; ++t) {
+        const uint32_t* from = frame.pixels.data() + size_t(t * frame.height / textureHeight) * size_t(frame.width);
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(t - first) * size_t(pitch));
+        if (layout.swapRedBlue) {
+            for (int x = 0; x < frame.width; ++x) {
+                const uint32_t p = from[x];
+                to[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            }
+        } else {
+            std::memcpy(to, from, size_t(frame.width) * 4);
+        }
+    }
+    SDL_UnlockTexture(texture);
+    return rect;
+}
 
 struct Audio {
     pc::Speaker* speaker = nullptr;
@@ -184,8 +276,15 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
         return false;
     }
     SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+    SDL_RendererInfo rendererInfo{};
+    const bool software = SDL_GetRendererInfo(renderer, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_SOFTWARE);
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
+    const TextureLayout layout = textureLayoutFor(SDL_GetWindowPixelFormat(window));
+    // A program that draws faster than the display shows its latest picture at the display's next frame.
+    SDL_DisplayMode displayMode{};
+    const int refreshHz = SDL_GetWindowDisplayMode(window, &displayMode) == 0 && displayMode.refresh_rate > 0 ? displayMode.refresh_rate : 60;
+    const auto displayFrame = std::chrono::microseconds(1'000'000 / refreshHz);
 
     // The speaker only opens an audio device once the program first sounds it, so that a machine
     // without sound stays quiet.
@@ -218,7 +317,18 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
         SDL_Quit();
     };
 
-    WindowLink link;
+    // Virtual time (the instrument model, or none) keeps to the wall clock from the program's first input
+    // service on; the start-up before it runs ahead freely. A real instrument runs the machine on real time.
+    SteadyWallTime wallTime;
+    std::unique_ptr<Pacer> pacer;
+    if (machine.clock.isVirtual()) {
+        pacer = std::make_unique<Pacer>(wallTime);
+        // DOS shows the host's time of day however the two clocks were mapped (a lag forgiven included).
+        pacer->onRebase = [&machine](uint64_t virtualUs) {
+            if (machine.dos) machine.dos->setEpochUs(pc::Dos::hostLocalTimeUs() - int64_t(virtualUs));
+        };
+    }
+    WindowLink link(machine, pacer.get(), SDL_RegisterEvents(1));
     machine.host = &link;
     catchExitSignals();
     ExitGuard guard(machine);
@@ -226,18 +336,27 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
     std::thread programThread([&] {
         program();
         programDone = true;
+        link.wakeWindow();
     });
 
     SDL_StartTextInput();
     bool fullscreen = config.fullscreen;
-    uint64_t shownVersion = ~0ull;
+    pc::VideoSnapshot incoming; // the newest published screen; snapshot is the one frame shows
+    bool redraw = true;         // the window wants the whole picture again (it was exposed or resized)
+    SteadyClock::time_point nextPresent{};
     uint64_t placementsSeen = machine.mouse ? machine.mouse->placement().count : 0;
     while (!programDone) {
         SDL_Event e;
-        bool any = SDL_WaitEventTimeout(&e, 15);
+        int waitMs = kIdlePollMs;
+        if (const auto now = SteadyClock::now(); now < nextPresent)
+            waitMs = int(std::chrono::ceil<std::chrono::milliseconds>(nextPresent - now).count());
+        bool any = SDL_WaitEventTimeout(&e, std::clamp(waitMs, 1, kIdlePollMs));
         while (any) {
             switch (e.type) {
-            case SDL_QUIT: pc::requestClose(); break;
+            case SDL_QUIT:
+                pc::requestClose();
+                link.wake();
+                break;
             case SDL_KEYDOWN: {
                 SDL_Keymod mod = SDL_Keymod(e.key.keysym.mod);
                 SDL_Scancode sc = e.key.keysym.scancode;
@@ -261,7 +380,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 }
                 if (sc == SDL_SCANCODE_PRINTSCREEN) {
                     ++link.printScreens;
-                    machine.clock.wake();
+                    link.wake();
                     break;
                 }
                 std::string name;
@@ -288,7 +407,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 std::string full = std::string(shift ? "shift+" : "") + (ctrl ? "ctrl+" : "") + (alt ? "alt+" : "") + name;
                 if (auto k = keyFromName(full)) {
                     machine.keyboard.push(k->stroke);
-                    machine.clock.wake();
+                    link.wake();
                 }
                 break;
             }
@@ -298,11 +417,11 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 if (mod & (KMOD_CTRL | KMOD_ALT)) break;
                 for (const char* p = e.text.text; *p; ++p)
                     if (auto k = keyFromCharacter(*p)) machine.keyboard.push(k->stroke);
-                machine.clock.wake();
+                link.wake();
                 break;
             }
             case SDL_MOUSEMOTION: mouseTo(e.motion.x, e.motion.y); break;
-            case SDL_WINDOWEVENT: shownVersion = ~0ull; break;
+            case SDL_WINDOWEVENT: redraw = true; break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 // The position came with the motion events; a release arriving after the program has
@@ -312,14 +431,18 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                     if (e.type == SDL_MOUSEBUTTONDOWN) machine.mouse->press(b);
                     else machine.mouse->release(b);
                 }
-                machine.clock.wake();
+                link.wake();
                 break;
             }
             default: break;
             }
             any = SDL_PollEvent(&e);
         }
-        if (guard.poll(SteadyClock::now()) == CloseState::overdue) {
+        const CloseState closing = guard.poll(SteadyClock::now());
+        // A signal's request to end reaches the machine through the guard; a program thread waiting off its
+        // lead then takes it at once rather than at the end of the wait.
+        if (closing == CloseState::pending) link.wake();
+        if (closing == CloseState::overdue) {
             // The program thread is busy elsewhere and never comes back to its services: the desktop gets
             // its screen back before the process goes.
             closeWindow();
@@ -342,20 +465,34 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
             }
         }
         if (!audioTried && machine.speaker.frequencyHz() != 0) openAudio();
-        if (!video.latest(snapshot) && snapshot.version == shownVersion) continue;
-        shownVersion = snapshot.version;
-        pc::Video::render(snapshot, frame);
-        if (!texture || texW != frame.width || texH != frame.height) {
-            if (texture) SDL_DestroyTexture(texture);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                        frame.height);
-            texW = frame.width;
-            texH = frame.height;
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now < nextPresent) continue;
+        pc::RowSpan rows;
+        if (video.latest(incoming)) {
+            rows = pc::Video::renderChanges(incoming, snapshot, frame);
+            std::swap(incoming, snapshot);
+            incoming.version = snapshot.version; // it holds an older picture: only a newer one is worth copying
         }
-        SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), frame.width * 4);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        if (!texture || texW != frame.width || texH != frame.width * 3 / 4) {
+            if (texture) SDL_DestroyTexture(texture);
+            texW = frame.width;
+            texH = frame.width * 3 / 4;
+            texture = SDL_CreateTexture(renderer, layout.format, SDL_TEXTUREACCESS_STREAMING, texW, texH);
+            rows = {0, frame.height};
+            redraw = true;
+        }
+        const SDL_Rect changed = rows.empty() ? SDL_Rect{} : uploadRows(texture, layout, texH, frame, rows);
+        if (!redraw && changed.h == 0) continue;
+        nextPresent = now + displayFrame;
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer, &outW, &outH);
+        // Only a window that is not 4:3 has borders beside the picture to clear.
+        if (outW * logicalH != outH * logicalW) SDL_RenderClear(renderer);
+        // In software at the picture's own size the window keeps what it showed: the changed rows are enough.
+        if (!redraw && software && outW == texW && outH == texH && logicalW == texW) SDL_RenderCopy(renderer, texture, &changed, &changed);
+        else SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
+        redraw = false;
     }
     programThread.join();
     machine.host = nullptr;

@@ -1,4 +1,5 @@
-// The time source of the virtual PC: real time for interactive runs, virtual time for headless runs and tests.
+// The time source of the virtual PC: virtual time, run flat out or paced to the wall clock by a host, or real
+// time where a peripheral on a real port keeps its own pace.
 #pragma once
 #include <cstdint>
 #include <memory>

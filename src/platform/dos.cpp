@@ -440,20 +440,26 @@ void Dos::setCommandLine(std::string programPath, std::vector<std::string> param
     impl_->parameters = std::move(parameters);
 }
 
-void Dos::setEpoch(int64_t localSeconds)
+void Dos::setEpoch(int64_t localSeconds) { setEpochUs(localSeconds * kUsPerSecond); }
+
+void Dos::setEpochUs(int64_t localUs)
 {
     int64_t offset = impl_->anchorLocalUs - impl_->anchorClockUs - impl_->epochUs;
-    impl_->epochUs = localSeconds * kUsPerSecond;
+    impl_->epochUs = localUs;
     impl_->anchorLocalUs = impl_->epochUs + impl_->anchorClockUs + offset;
 }
 
-int64_t Dos::hostLocalTime()
+int64_t Dos::hostLocalTime() { return floorDiv(hostLocalTimeUs(), kUsPerSecond); }
+
+int64_t Dos::hostLocalTimeUs()
 {
-    time_t t = ::time(nullptr);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     struct tm tm {};
-    ::localtime_r(&t, &tm);
-    return daysFromCivil(tm.tm_year + 1900, unsigned(tm.tm_mon + 1), unsigned(tm.tm_mday)) * 86'400 +
-           tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    ::localtime_r(&now.tv_sec, &tm);
+    const int64_t seconds = daysFromCivil(tm.tm_year + 1900, unsigned(tm.tm_mon + 1), unsigned(tm.tm_mday)) * 86'400 +
+                            tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    return seconds * kUsPerSecond + now.tv_nsec / 1000;
 }
 
 int64_t Dos::clockOffsetSeconds() const

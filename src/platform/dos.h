@@ -125,9 +125,14 @@ public:
     void setCommandLine(std::string programPath, std::vector<std::string> parameters);
     // The local wall time (seconds since 1970-01-01 00:00 counted as if local time had no zones) at which
     // the machine's clock stood at 0. A virtual clock starts at 2026-01-05 09:00:00 so that headless runs
-    // are reproducible; a real clock starts at the host's local time (hostLocalTime()).
+    // are reproducible; a real clock starts at the host's local time (hostLocalTime()). The offset the
+    // program gave the DOS clock with setDate or setTime stays: only the host's part moves.
     void setEpoch(int64_t localSeconds);
+    // The same in microseconds: a host that paces a virtual clock to the wall clock calls it whenever it
+    // maps the two anew, with hostLocalTimeUs() less the clock's reading, so that DOS keeps the host's time.
+    void setEpochUs(int64_t localUs);
     static int64_t hostLocalTime();
+    static int64_t hostLocalTimeUs();
     // Seconds (rounded) added to epoch + clock for the DOS date and time (set by setDate/setTime).
     int64_t clockOffsetSeconds() const;
 

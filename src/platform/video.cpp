@@ -87,18 +87,17 @@ std::array<uint32_t, 16> colourTable(const VideoMode& m, const std::array<uint8_
     return lut;
 }
 
-void renderMemory(const VideoMode& m, bool graphics, const std::array<uint8_t, 16>& palette,
-                  const uint8_t* memory, Frame& frame)
+// Where row y starts in memory: in each plane (planar) or in the flat memory (interleaved).
+size_t rowOffset(const VideoMode& m, int y)
 {
-    frame.width = m.width;
-    frame.height = m.height;
-    frame.pixels.resize(size_t(m.width) * m.height);
-    if (!graphics || m.adapter == Adapter::none) {
-        std::fill(frame.pixels.begin(), frame.pixels.end(), kBlack);
-        return;
-    }
-    const std::array<uint32_t, 16> lut = colourTable(m, palette);
-    uint32_t* out = frame.pixels.data();
+    if (m.memory == VideoMemory::planar) return size_t(y) * m.bytesPerRow;
+    return size_t(y % m.banks) * kBankSize + size_t(y / m.banks) * m.bytesPerRow;
+}
+
+// Rows first … end - 1 of the picture into frame, which already has the mode's size.
+void renderRows(const VideoMode& m, const std::array<uint32_t, 16>& lut, const uint8_t* memory, Frame& frame, int first,
+                int end)
+{
     const int bytes = m.width / 8;
     switch (m.memory) {
     case VideoMemory::planar: {
@@ -108,8 +107,9 @@ void renderMemory(const VideoMode& m, bool graphics, const std::array<uint8_t, 1
         const uint8_t* p1 = memory + 65536;
         const uint8_t* p2 = memory + 2 * 65536;
         const uint8_t* p3 = memory + 3 * 65536;
-        for (int y = 0; y < m.height; ++y) {
-            const size_t row = size_t(y) * m.bytesPerRow;
+        for (int y = first; y < end; ++y) {
+            const size_t row = rowOffset(m, y);
+            uint32_t* out = frame.pixels.data() + size_t(y) * m.width;
             for (int i = 0; i < bytes; ++i) {
                 const size_t o = row + i;
                 const uint64_t idx = kSpread.bytes[p0[o] & keep0] | kSpread.bytes[p1[o] & keep1] << 1 |
@@ -121,8 +121,9 @@ void renderMemory(const VideoMode& m, bool graphics, const std::array<uint8_t, 1
         break;
     }
     case VideoMemory::interleaved:
-        for (int y = 0; y < m.height; ++y) {
-            const uint8_t* src = memory + (y % m.banks) * kBankSize + (y / m.banks) * m.bytesPerRow;
+        for (int y = first; y < end; ++y) {
+            const uint8_t* src = memory + rowOffset(m, y);
+            uint32_t* out = frame.pixels.data() + size_t(y) * m.width;
             for (int i = 0; i < bytes; ++i) {
                 const uint8_t b = src[i];
                 for (int k = 0; k < 8; ++k) out[k] = (b & (0x80 >> k)) ? lut[1] : lut[0];
@@ -131,6 +132,29 @@ void renderMemory(const VideoMode& m, bool graphics, const std::array<uint8_t, 1
         }
         break;
     }
+}
+
+// Whether row y holds other bytes in the two memories (every plane of a planar mode).
+bool rowDiffers(const VideoMode& m, const uint8_t* a, const uint8_t* b, int y)
+{
+    const size_t o = rowOffset(m, y), bytes = size_t(m.width / 8);
+    if (m.memory == VideoMemory::interleaved) return std::memcmp(a + o, b + o, bytes) != 0;
+    for (size_t p = 0; p < 4; ++p)
+        if (std::memcmp(a + p * 65536 + o, b + p * 65536 + o, bytes) != 0) return true;
+    return false;
+}
+
+void renderMemory(const VideoMode& m, bool graphics, const std::array<uint8_t, 16>& palette,
+                  const uint8_t* memory, Frame& frame)
+{
+    frame.width = m.width;
+    frame.height = m.height;
+    frame.pixels.resize(size_t(m.width) * m.height);
+    if (!graphics || m.adapter == Adapter::none) {
+        std::fill(frame.pixels.begin(), frame.pixels.end(), kBlack);
+        return;
+    }
+    renderRows(m, colourTable(m, palette), memory, frame, 0, m.height);
 }
 
 } // namespace
@@ -395,16 +419,41 @@ void Video::present(Frame& frame) const
     renderMemory(*mode_, graphics_, palette_, memory_.data(), frame);
 }
 
-void Video::publish()
+bool Video::publish()
 {
     std::lock_guard lock(publishMutex_);
-    if (changes_ == publishedChanges_) return;
+    if (changes_ == publishedChanges_) return false;
     publishedChanges_ = changes_;
     published_.mode = mode_;
     published_.graphics = graphics_;
     published_.palette = palette_;
     published_.memory = memory_;
     ++published_.version;
+    return true;
+}
+
+RowSpan Video::renderChanges(const VideoSnapshot& snapshot, const VideoSnapshot& shown, Frame& frame)
+{
+    const VideoMode& m = snapshot.mode ? *snapshot.mode : kNoMode;
+    const VideoMode& before = shown.mode ? *shown.mode : kNoMode;
+    const bool whole = &m != &before || snapshot.graphics != shown.graphics || snapshot.palette != shown.palette ||
+                       frame.width != m.width || frame.height != m.height ||
+                       frame.pixels.size() != size_t(m.width) * size_t(m.height) ||
+                       snapshot.memory.size() < 4 * kPlaneSize || shown.memory.size() < 4 * kPlaneSize;
+    if (whole) {
+        render(snapshot, frame);
+        return {0, frame.height};
+    }
+    if (!snapshot.graphics || m.adapter == Adapter::none) return {};
+    int first = -1, last = -1;
+    for (int y = 0; y < m.height; ++y)
+        if (rowDiffers(m, snapshot.memory.data(), shown.memory.data(), y)) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    if (first < 0) return {};
+    renderRows(m, colourTable(m, snapshot.palette), snapshot.memory.data(), frame, first, last + 1);
+    return {first, last + 1};
 }
 
 bool Video::latest(VideoSnapshot& out) const

@@ -93,6 +93,13 @@ struct Frame {
     std::vector<uint32_t> pixels;
 };
 
+// Rows first … end - 1 of a frame; none when first == end.
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+    bool empty() const { return first >= end; }
+};
+
 // Everything a frame is made of, copied at one moment; a window host renders it on its own thread.
 struct VideoSnapshot {
     const VideoMode* mode = nullptr;      // the mode on screen
@@ -190,11 +197,15 @@ public:
     // The screen as it is now, at the mode's resolution. Program thread (or any thread that owns it).
     void present(Frame& frame) const;
     // Program thread, from the host's pump: copies memory and palette for other threads when anything
-    // changed since the last call.
-    void publish();
+    // changed since the last call; true when it did.
+    bool publish();
     // Any thread: copies the last published snapshot into out when it is newer than out.version.
     bool latest(VideoSnapshot& out) const;
     static void render(const VideoSnapshot& snapshot, Frame& frame);
+    // Brings frame, rendered from shown, up to snapshot by rendering only the rows whose memory differs (all of
+    // them when the mode, the palette or graphics mode differ, or frame is not shown's picture in size).
+    // Returns the rows rendered: a window that presents only changes uploads just those.
+    static RowSpan renderChanges(const VideoSnapshot& snapshot, const VideoSnapshot& shown, Frame& frame);
 
     uint64_t changes() const { return changes_; }
     GraphState graph; // the graphics library's state

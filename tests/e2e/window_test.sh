@@ -1,6 +1,8 @@
 #!/bin/bash
 # The window host under a virtual X server: a typed key and a click reach the program, Ctrl+Shift+S saves
 # the emulated screen, and that picture is byte-identical to a headless run's screenshot of the same state.
+# Then LIVE on the instrument model: the window keeps showing new pictures while the process, paced to the
+# wall clock, stays well under a core (measuring flat out it takes all of one).
 # usage: window_test.sh KV520_BINARY
 set -eu
 bin=$1
@@ -45,3 +47,35 @@ if ! cmp -s "$dir/headless.png" "$shot"; then
     exit 1
 fi
 echo "window and headless screenshots are identical"
+
+# LIVE for two seconds: the screen (Xvfb keeps it in a file) changes, and the process's threads spent less
+# than half of those two seconds on a processor (the first field of each thread's schedstat, nanoseconds).
+cat > "$dir/live.sh" <<EOS
+#!/bin/bash
+set -eu
+KV520_HOME="$dir/live" "$bin" --scale 1 -- LIVE 2>"$dir/live.err" &
+pid=\$!
+xdotool search --sync --name '^KV520\$' >/dev/null
+sleep 1.5
+onCpu() { cat /proc/\$pid/task/*/schedstat | awk '{ns += \$1} END {printf "%.0f", ns}'; }
+before=\$(onCpu)
+cp "$dir/fb-live/Xvfb_screen0" "$dir/live-1.xwd"
+sleep 2
+cp "$dir/fb-live/Xvfb_screen0" "$dir/live-2.xwd"
+echo \$(( \$(onCpu) - before )) > "$dir/live-cpu-ns"
+kill -TERM \$pid
+wait \$pid
+EOS
+chmod +x "$dir/live.sh"
+mkdir -p "$dir/fb-live"
+xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $dir/fb-live" "$dir/live.sh"
+if cmp -s "$dir/live-1.xwd" "$dir/live-2.xwd"; then
+    echo "LIVE showed the same picture two seconds apart" >&2
+    exit 1
+fi
+cpu=$(cat "$dir/live-cpu-ns")
+echo "LIVE: the picture changes; $((cpu / 20000000)) % of a core over 2 s"
+if [ "$cpu" -ge 1000000000 ]; then
+    echo "LIVE in the window took $((cpu / 1000000)) ms of processor time in 2 s: it is not paced" >&2
+    exit 1
+fi

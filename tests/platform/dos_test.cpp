@@ -785,6 +785,38 @@ TEST_F(DosTest, SetDateAndTimeMoveOnlyTheDosClock)
     EXPECT_EQ(fresh.clockOffsetSeconds(), 60);
 }
 
+// A window host maps its virtual clock onto the wall clock anew now and then and moves the epoch each time:
+// the DOS clock then reads the new local time plus whatever offset the program set, to within a tick.
+TEST(DosEpoch, AMovedEpochKeepsTheProgramsOwnOffset)
+{
+    pc::VirtualClock clock;
+    pc::Dos dos(clock);
+    clock.advanceUs(3'000'000);
+    ASSERT_EQ(dos.setTime({10, 0, 0, 0}), pc::kDosOk);
+    const int64_t offset = dos.clockOffsetSeconds();
+
+    clock.advanceUs(7'123'456);
+    constexpr int64_t kNoon = ((20'605LL * 24 + 12) * 3600) * 1'000'000; // 2026-06-01 12:00:00 local
+    dos.setEpochUs(kNoon + 250'000 - int64_t(clock.nowUs()));
+    EXPECT_EQ(dos.clockOffsetSeconds(), offset);
+    const pc::DosDate date = dos.getDate();
+    EXPECT_EQ(date.year, 2026);
+    EXPECT_EQ(date.month, 6);
+    EXPECT_EQ(date.day, 1);
+    const int64_t expectedUs = (12LL * 3600 + offset) * 1'000'000 + 250'000;
+    const pc::DosTime t = dos.getTime();
+    const int64_t shownUs = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1'000'000 + t.hundredths * 10'000;
+    EXPECT_LE(shownUs, expectedUs);
+    EXPECT_GT(shownUs, expectedUs - 60'000); // one tick and a hundredth
+
+    // The whole seconds agree with the host's time of day in either resolution.
+    const int64_t before = pc::Dos::hostLocalTime();
+    const int64_t us = pc::Dos::hostLocalTimeUs();
+    const int64_t after = pc::Dos::hostLocalTime();
+    EXPECT_GE(us / 1'000'000, before);
+    EXPECT_LE(us / 1'000'000, after);
+}
+
 TEST(DosCommandLine, ParametersAfterTheProgramPath)
 {
     pc::VirtualClock clock;

@@ -201,4 +201,58 @@ TEST(Frames, SnapshotsCarryWhatWasPublishedToAnotherThread)
     EXPECT_EQ(rendered.pixels, pc.frame().pixels);
 }
 
+// A window brings its picture up to date by rendering again only the rows whose memory changed; what it ends
+// up with is always the whole picture of the new snapshot.
+TEST(Frames, OnlyTheChangedRowsAreRenderedAgain)
+{
+    struct Case {
+        const char* what;
+        Adapter adapter;
+        int mode;
+        void (*change)();
+        int first, end;
+    } cases[] = {
+        {"nothing drawn", Adapter::vga, 1, [] {}, 0, 0},
+        {"the same pixel drawn again", Adapter::vga, 1, [] { pc::putPixel(320, 175, 9); }, 0, 0},
+        {"a pixel", Adapter::vga, 1, [] { pc::putPixel(10, 100, 12); }, 100, 101},
+        {"a line over rows 20 to 40", Adapter::vga, 1, [] {
+             pc::setColor(14);
+             pc::line(0, 20, 300, 40);
+         }, 20, 41},
+        {"the last row", Adapter::vga, 1, [] { pc::putPixel(639, 349, 1); }, 349, 350},
+        {"a pixel in plane 3 only", Adapter::vga, 1, [] { pc::putPixel(5, 7, 8); }, 7, 8},
+        {"a palette register", Adapter::vga, 1, [] { pc::setPalette(9, 0x3F); }, 0, 350},
+        {"back to text mode", Adapter::vga, 1, [] { pc::closeGraph(); }, 0, 350},
+        {"a mode of another height", Adapter::vga, 1, [] { pc::setGraphMode(2); }, 0, 480},
+        {"Hercules: a row in the second bank", Adapter::hercules, 0, [] { pc::putPixel(3, 201, 1); }, 201, 202},
+        {"CGA: two rows in different banks", Adapter::cga, 4, [] {
+             pc::putPixel(0, 10, 1);
+             pc::putPixel(0, 13, 1);
+         }, 10, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoMachine pc(c.adapter);
+        pc.graphics(c.mode);
+        pc::putPixel(320, 175, 9);
+        pc::VideoSnapshot shown, next;
+        pc.video().publish();
+        ASSERT_TRUE(pc.video().latest(shown));
+        pc::Frame frame;
+        pc::Video::render(shown, frame);
+
+        c.change();
+        pc.video().publish();
+        next.version = shown.version;
+        if (!pc.video().latest(next)) next = shown; // nothing was written: nothing new is published
+        const pc::RowSpan span = pc::Video::renderChanges(next, shown, frame);
+        EXPECT_EQ(span.first, c.first);
+        EXPECT_EQ(span.end, c.end);
+        pc::Frame whole;
+        pc::Video::render(next, whole);
+        EXPECT_EQ(frame.height, whole.height);
+        EXPECT_TRUE(frame.pixels == whole.pixels);
+    }
+}
+
 } // namespace
