@@ -1,6 +1,7 @@
 // The instrument's signal generator: waveform memory, frequency synthesiser and output converter.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "sim/calibration_image.h"
@@ -46,10 +47,10 @@ public:
     // Largest difference of neighbouring memory points as a share of the zero-to-peak range, the last and
     // the first point included.
     double maxShapeStep() const;
-    bool operator==(const Generator&) const = default;
+    // Generators in the same state (what maxShapeStep has remembered aside).
+    bool operator==(const Generator& other) const;
 
 private:
-
     std::array<uint16_t, kWaveformPoints> memory_{};
     int64_t memorySum_ = 0;
     int loadAddress_ = 0;
@@ -57,6 +58,20 @@ private:
     double frequencyHz_ = 0;
     double phaseOrigin_ = 0; // phase (periods) at timeOrigin_
     double timeOrigin_ = 0;
+    // maxShapeStep of memory_ once asked for, below 0 until then: every run that samples the generator asks,
+    // and the memory changes only when the program loads a waveform.
+    mutable double maxShapeStep_ = -1;
 };
+
+// A bulk read evaluates the output once per sample: the two below stay visible to the caller.
+inline double Generator::phaseAt(double t) const { return phaseOrigin_ + frequencyHz_ * (t - timeOrigin_); }
+
+inline double Generator::shapeAt(double t) const
+{
+    double phase = phaseAt(t);
+    int index = static_cast<int>((phase - std::floor(phase)) * kWaveformPoints);
+    if (index >= kWaveformPoints) index = kWaveformPoints - 1;
+    return (memory_[index] - static_cast<double>(kWaveformZero)) / kWaveformZero;
+}
 
 } // namespace sim
