@@ -394,10 +394,18 @@ void Acquisition::fetchSearching(SampleMemory& memory, int k, uint16_t address)
         memory.ring[k][address] = source.sample(n);
         // Any address whose last sample in this run lies in the stretch is the stretch's, unless a later run
         // wrote it too.
-        if (latest)
-            readers_[k] = Reader{std::max(run->lo, stretch.from),
-                                 next == run->stretches.end() ? run->hi : std::min(next->from, run->hi), run->hi - 1,
-                                 source};
+        if (latest) {
+            Reader& r = readers_[k];
+            r.from = std::max(run->lo, stretch.from);
+            r.to = next == run->stretches.end() ? run->hi : std::min(next->from, run->hi);
+            r.last = run->hi - 1;
+            r.source = source;
+            r.generator = source.input->generator();
+            if (r.generator) {
+                r.wholePeriods = std::numeric_limits<double>::quiet_NaN();
+                r.pointBytes.fill(-1);
+            }
+        }
         return;
     }
 }

@@ -2,6 +2,7 @@
 // lazily from the signal functions whenever the program looks.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -164,10 +165,20 @@ private:
         int64_t from = 0, to = 0; // none while empty
         int64_t last = 0;         // the run's last sample
         SampleSource source;
+        // When the source is the generator, a sample is the byte of the memory point under the phase: each
+        // point's byte once worked out (below 0 before), and the whole periods of the phase last seen, which
+        // the next samples of a read mostly share.
+        const Generator* generator = nullptr;
+        double wholePeriods = 0;
+        std::array<int16_t, kWaveformPoints> pointBytes;
+        uint8_t sample(int64_t n);
     };
     void fetchSearching(SampleMemory& memory, int converter, uint16_t address);
     // The runs have changed: the next read searches.
-    void forgetReaders() { readers_ = {}; }
+    void forgetReaders()
+    {
+        for (Reader& r : readers_) r.from = r.to = 0;
+    }
     int64_t samplesBy(uint64_t nowUs) const;
     // The first microsecond at which samplesBy reaches count; the largest value when it never does.
     uint64_t firstUsWithSamples(int64_t count) const;
@@ -199,13 +210,24 @@ private:
     std::array<Reader, 2> readers_{};
 };
 
+inline uint8_t Acquisition::Reader::sample(int64_t n)
+{
+    if (!generator) return source.sample(n);
+    const double t = source.startS + static_cast<double>(n) * source.periodS;
+    const double phase = generator->phaseAt(source.early ? t - source.periodS / 2 : t);
+    if (!(phase >= wholePeriods && phase < wholePeriods + 1)) wholePeriods = std::floor(phase);
+    int16_t& byte = pointBytes[static_cast<size_t>(Generator::pointOf(phase, wholePeriods))];
+    if (byte < 0) byte = source.sample(n);
+    return static_cast<uint8_t>(byte);
+}
+
 inline void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
 {
-    const Reader& r = readers_[k];
+    Reader& r = readers_[k];
     // The last sample the reader's run wrote at this address.
     const int64_t n = r.last - ((r.last - address) & (kSampleMemorySize - 1));
     if (n < r.from || n >= r.to) return fetchSearching(memory, k, address);
-    memory.ring[k][address] = r.source.sample(n);
+    memory.ring[k][address] = r.sample(n);
 }
 
 } // namespace sim

@@ -72,6 +72,9 @@ public:
     // Whether a change of the generator or of the converter words leaves this input as it is. A rewired
     // source is a new input in any case.
     bool sameGeneratorOutput(const ChannelInput& other) const;
+    // The generator whose output this input is, else none: such an input's value at t depends on t only
+    // through the generator's memory point under the phase.
+    const Generator* generator() const { return kind_ == Kind::generator ? &generator_ : nullptr; }
 
 private:
     enum class Kind { constant, source, generator };

@@ -44,6 +44,9 @@ public:
     double shapeAt(double t) const;
     // The phase at time t in periods since the synthesiser's origin (its fraction picks the memory point).
     double phaseAt(double t) const;
+    // The memory point under a phase whose whole periods (its floor) are given: the output at a time of that
+    // phase depends on nothing else.
+    static int pointOf(double phase, double wholePeriods);
     // Largest difference of neighbouring memory points as a share of the zero-to-peak range, the last and
     // the first point included.
     double maxShapeStep() const;
@@ -66,12 +69,17 @@ private:
 // A bulk read evaluates the output once per sample: the two below stay visible to the caller.
 inline double Generator::phaseAt(double t) const { return phaseOrigin_ + frequencyHz_ * (t - timeOrigin_); }
 
+inline int Generator::pointOf(double phase, double wholePeriods)
+{
+    int index = static_cast<int>((phase - wholePeriods) * kWaveformPoints);
+    if (index >= kWaveformPoints) index = kWaveformPoints - 1;
+    return index;
+}
+
 inline double Generator::shapeAt(double t) const
 {
     double phase = phaseAt(t);
-    int index = static_cast<int>((phase - std::floor(phase)) * kWaveformPoints);
-    if (index >= kWaveformPoints) index = kWaveformPoints - 1;
-    return (memory_[index] - static_cast<double>(kWaveformZero)) / kWaveformZero;
+    return (memory_[pointOf(phase, std::floor(phase))] - static_cast<double>(kWaveformZero)) / kWaveformZero;
 }
 
 } // namespace sim
