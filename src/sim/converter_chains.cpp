@@ -1,8 +1,6 @@
 // Clocks the register-32/33 chain, the latched bytes, the register-35 shift chain and their converters.
 #include "sim/converter_chains.h"
 
-#include <initializer_list>
-
 namespace sim {
 
 namespace {
@@ -64,13 +62,17 @@ void ConverterChains::chainLines(uint8_t register32, uint8_t register33)
     const bool data = register33 & kChainData;
     if (clock) byteShift_ = static_cast<uint8_t>((byteShift_ << 1) | (data ? 1 : 0));
     chainClock_ = clock;
-    for (SerialInput* input : {&word_[0], &trim_[0], &word_[1], &trim_[1]}) {
-        if (input->selected && input->risingEdge == clock) {
-            input->shift = (input->shift << 1) | (data ? 1u : 0u);
-            ++input->count;
+    const auto edge = [clock, data](SerialInput& input) {
+        if (input.selected && input.risingEdge == clock) {
+            input.shift = (input.shift << 1) | (data ? 1u : 0u);
+            ++input.count;
         }
-        input->clock = clock;
-    }
+        input.clock = clock;
+    };
+    edge(word_[0]);
+    edge(trim_[0]);
+    edge(word_[1]);
+    edge(trim_[1]);
 }
 
 void ConverterChains::clockChain(uint8_t register32, uint8_t register33)
