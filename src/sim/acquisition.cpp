@@ -376,6 +376,8 @@ void Acquisition::inputsChanged(const ChannelInput (&inputs)[2])
     forgetReaders();
 }
 
+uint8_t Acquisition::Reader::evaluate(int64_t n) const { return source.sample(n); }
+
 void Acquisition::fetchSearching(SampleMemory& memory, int k, uint16_t address)
 {
     bool latest = true; // no later run wrote anything

@@ -172,6 +172,8 @@ private:
         double wholePeriods = 0;
         std::array<int16_t, kWaveformPoints> pointBytes;
         uint8_t sample(int64_t n);
+        // source.sample out of line, so that a read that finds its byte in the table stays short.
+        uint8_t evaluate(int64_t n) const;
     };
     void fetchSearching(SampleMemory& memory, int converter, uint16_t address);
     // The runs have changed: the next read searches.
@@ -212,12 +214,12 @@ private:
 
 inline uint8_t Acquisition::Reader::sample(int64_t n)
 {
-    if (!generator) return source.sample(n);
+    if (!generator) return evaluate(n);
     const double t = source.startS + static_cast<double>(n) * source.periodS;
     const double phase = generator->phaseAt(source.early ? t - source.periodS / 2 : t);
     if (!(phase >= wholePeriods && phase < wholePeriods + 1)) wholePeriods = std::floor(phase);
     int16_t& byte = pointBytes[static_cast<size_t>(Generator::pointOf(phase, wholePeriods))];
-    if (byte < 0) byte = source.sample(n);
+    if (byte < 0) byte = evaluate(n);
     return static_cast<uint8_t>(byte);
 }
 
