@@ -127,6 +127,7 @@ struct SearchCase {
     double levelV;
     int hysteresis;
     bool crosses = true; // false: the signal never meets the comparator and the search gives up
+    bool loadedDuringARun = false; // generator: its waveform is loaded while a run samples the flat memory
 };
 
 TEST(Kv520TriggerSearch, FindsTheSampleThatAScanOfEverySampleFindsAndTheMemoriesHoldEverySample)
@@ -139,6 +140,7 @@ TEST(Kv520TriggerSearch, FindsTheSampleThatAScanOfEverySampleFindsAndTheMemories
         {"square with a 30 % duty", parsed("square:20000:0.9:0.1:duty=30"), none, false, 4, 6, true, 1, 1, 0.5, 3},
         {"square within one comparator step", parsed("square:5000:0.004:0.3"), none, false, 5, 6, true, 1, 1, 0.3, 0, false},
         {"generator sine table", none, none, true, 5, 6, true, 1, 1, 0.25, 2},
+        {"generator sine table loaded while a run looks at it", none, none, true, 5, 6, true, 1, 1, 0.25, 2, true, true},
         {"looping WAV sound", wavSource(), none, false, 8, 6, true, 1, 2, 0.6, 1},
         {"both converters on channel 1", parsed("sine:200000:1"), none, false, 1, 2, true, 1, 1, 0.1, 2},
         {"both converters on channel 2", none, parsed("sine:150000:0.7:-0.1"), false, 1, 4, true, 2, 2, 0.0, 1},
@@ -166,6 +168,7 @@ TEST(Kv520TriggerSearch, FindsTheSampleThatAScanOfEverySampleFindsAndTheMemories
                 std::vector<int> table(1024);
                 for (int i = 0; i < 1024; ++i) table[size_t(i)] = 2047 + static_cast<int>(std::lround(2047 * std::sin(2 * std::numbers::pi * i / 1024)));
                 setGeneratorLevels(pc, 1, 0, pc.kv().calibration());
+                if (c.loadedDuringARun) arm(pc);
                 loadWaveform(pc, table);
                 setGeneratorFrequency(pc, 3000);
             }
