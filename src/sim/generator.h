@@ -66,7 +66,7 @@ private:
     mutable double maxShapeStep_ = -1;
 };
 
-// A bulk read evaluates the output once per sample: the two below stay visible to the caller.
+// The read path evaluates these once per sample it shows.
 inline double Generator::phaseAt(double t) const { return phaseOrigin_ + frequencyHz_ * (t - timeOrigin_); }
 
 inline int Generator::pointOf(double phase, double wholePeriods)
