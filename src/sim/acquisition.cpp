@@ -189,6 +189,7 @@ void Acquisition::startRecording(const FrontEnd& frontEnd, const SampleClock& cl
     memory.wrapped = false;
     dropHidden(memory);
     written_.push_back(Written{nowUs, clock, 0, 0, {Stretch{0, frontEnd}}});
+    forgetReaders();
     if (setup_.automatic || setup_.source == TriggerSource::none) triggerAt(0);
     advance(nowUs, memory);
 }
@@ -209,13 +210,15 @@ void Acquisition::triggerAt(int64_t n)
     end_ = std::max(n + postCount_ + triggerLatency(setup_.source, clock_.slow), n + 1);
 }
 
-uint8_t Acquisition::sampleOf(const Written& run, const FrontEnd& frontEnd, int k, int64_t n)
+Acquisition::SampleSource::SampleSource(const Written& run, const FrontEnd& frontEnd, int k)
+    : startS(static_cast<double>(run.startUs) * 1e-6),
+      periodS(1.0 / run.clock.rateHz),
+      // Interleaved, the channel's own converter samples half a period before the other one.
+      early(frontEnd.interleavedOn && frontEnd.roleOf(k) == 0),
+      role(frontEnd.roleOf(k)),
+      path(&frontEnd.path[frontEnd.channelOf(k)]),
+      input(&frontEnd.input[frontEnd.channelOf(k)])
 {
-    const double period = 1.0 / run.clock.rateHz;
-    const double t = static_cast<double>(run.startUs) * 1e-6 + static_cast<double>(n) * period;
-    // Interleaved, the channel's own converter samples half a period before the other one.
-    const double when = frontEnd.interleavedOn && frontEnd.roleOf(k) == 0 ? t - period / 2 : t;
-    return convertCounts(frontEnd.converterCounts(k, when));
 }
 
 int64_t Acquisition::steadyAfter(int k, double when, double counts, const std::array<double, 2>& cuts) const
@@ -337,7 +340,10 @@ void Acquisition::advance(uint64_t nowUs, SampleMemory& memory)
         const int64_t steady = searchTrigger(next_);
         next_ = steady >= target - next_ ? target : next_ + steady;
     }
-    written_.back().hi = next_;
+    if (written_.back().hi != next_) {
+        written_.back().hi = next_;
+        forgetReaders();
+    }
     memory.address = static_cast<uint16_t>(next_ & (kRing - 1));
     memory.wrapped = next_ >= kRing;
     if (trigger_ >= 0 && next_ >= end_) active_ = false;
@@ -367,18 +373,41 @@ void Acquisition::inputsChanged(const ChannelInput (&inputs)[2])
     std::vector<Stretch>& stretches = written_.back().stretches;
     if (stretches.back().from == next_) stretches.back().frontEnd = frontEnd_;
     else stretches.push_back(Stretch{next_, frontEnd_});
+    forgetReaders();
 }
 
-void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
+uint8_t Acquisition::Reader::evaluate(int64_t n) const { return source.sample(n); }
+
+void Acquisition::fetchSearching(SampleMemory& memory, int k, uint16_t address)
 {
+    bool latest = true; // no later run wrote anything
     for (auto run = written_.rbegin(); run != written_.rend(); ++run) {
         if (run->hi <= run->lo) continue;
         // The last sample the run wrote at this address.
         const int64_t n = run->hi - 1 - ((run->hi - 1 - address) & (kRing - 1));
-        if (n < run->lo) continue;
-        auto stretch = std::upper_bound(run->stretches.begin(), run->stretches.end(), n,
-                                        [](int64_t at, const Stretch& s) { return at < s.from; });
-        memory.ring[k][address] = sampleOf(*run, std::prev(stretch)->frontEnd, k, n);
+        if (n < run->lo) {
+            latest = false;
+            continue;
+        }
+        const auto next = std::upper_bound(run->stretches.begin(), run->stretches.end(), n,
+                                           [](int64_t at, const Stretch& s) { return at < s.from; });
+        const Stretch& stretch = *std::prev(next);
+        const SampleSource source(*run, stretch.frontEnd, k);
+        memory.ring[k][address] = source.sample(n);
+        // Any address whose last sample in this run lies in the stretch is the stretch's, unless a later run
+        // wrote it too.
+        if (latest) {
+            Reader& r = readers_[k];
+            r.from = std::max(run->lo, stretch.from);
+            r.to = next == run->stretches.end() ? run->hi : std::min(next->from, run->hi);
+            r.last = run->hi - 1;
+            r.source = source;
+            r.generator = source.input->generator();
+            if (r.generator) {
+                r.wholePeriods = std::numeric_limits<double>::quiet_NaN();
+                r.pointBytes.fill(-1);
+            }
+        }
         return;
     }
 }
@@ -386,12 +415,17 @@ void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
 void Acquisition::settle(SampleMemory& memory)
 {
     for (const Written& run : written_) {
-        size_t s = 0;
-        for (int64_t n = std::max(run.lo, run.hi - kRing); n < run.hi; ++n) {
-            while (s + 1 < run.stretches.size() && run.stretches[s + 1].from <= n) ++s;
-            for (int k = 0; k < 2; ++k) memory.ring[k][n & (kRing - 1)] = sampleOf(run, run.stretches[s].frontEnd, k, n);
+        const int64_t first = std::max(run.lo, run.hi - kRing);
+        for (size_t s = 0; s < run.stretches.size(); ++s) {
+            const int64_t from = s == 0 ? first : std::max(first, run.stretches[s].from);
+            const int64_t to = s + 1 < run.stretches.size() ? std::min(run.stretches[s + 1].from, run.hi) : run.hi;
+            for (int k = 0; k < 2; ++k) {
+                const SampleSource source(run, run.stretches[s].frontEnd, k);
+                for (int64_t n = from; n < to; ++n) memory.ring[k][n & (kRing - 1)] = source.sample(n);
+            }
         }
     }
+    forgetReaders();
     if (!written_.empty()) {
         Written last = std::move(written_.back());
         last.lo = last.hi;
@@ -415,6 +449,7 @@ void Acquisition::dropHidden(SampleMemory& memory)
         if (!hidden) kept.push_back(std::move(written_[i]));
     }
     written_ = std::move(kept);
+    forgetReaders();
     // Runs that each wrote a little more than the next are rare; past a few, the memories take them.
     if (written_.size() > 16) settle(memory);
 }

@@ -2,6 +2,7 @@
 // lazily from the signal functions whenever the program looks.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,11 @@ int triggerLatency(TriggerSource source, bool slow);
 // sample would show.
 class Acquisition {
 public:
+    Acquisition() = default;
+    // The read path keeps pointers into the runs it reads.
+    Acquisition(const Acquisition&) = delete;
+    Acquisition& operator=(const Acquisition&) = delete;
+
     // 61 := AEh: a recording run starts at nowUs, writing both memories from address 0. Comparator triggers are
     // taken only once as many samples as the post-trigger count have been written, so a record centred on the
     // trigger is complete; a forced or automatic trigger, or a run without source, triggers at once.
@@ -101,6 +107,7 @@ public:
     // not yet taken at the last advance see the new inputs. The paths stay those of the run's start.
     void inputsChanged(const ChannelInput (&inputs)[2]);
     // Before a read clock shows address `address` of converter k's memory: puts the sample a run wrote there.
+    // Called at every read clock of a bulk read.
     void fetch(SampleMemory& memory, int converter, uint16_t address);
     // Writes every sample the runs have written into the memories, so that they can be looked at or changed
     // as a whole.
@@ -135,6 +142,45 @@ private:
         int64_t lo = 0, hi = 0;
         std::vector<Stretch> stretches;
     };
+    // What converter k's sample n of a run is made of while one stretch's inputs hold; sample gives the byte.
+    struct SampleSource {
+        double startS = 0;  // the run's start
+        double periodS = 0; // its sample period
+        bool early = false; // interleaved, this converter samples half a period before the other one
+        int role = 0;
+        const ChannelPath* path = nullptr;
+        const ChannelInput* input = nullptr;
+        SampleSource() = default;
+        SampleSource(const Written& run, const FrontEnd& frontEnd, int converter);
+        uint8_t sample(int64_t n) const
+        {
+            const double t = startS + static_cast<double>(n) * periodS;
+            const double when = early ? t - periodS / 2 : t;
+            return convertCounts(pathCounts(*path, input->value(when), role));
+        }
+    };
+    // What the last search of a read found for a converter: samples [from, to) of the latest run that wrote
+    // any come from one source, so the reads that follow it through the memory need no search.
+    struct Reader {
+        int64_t from = 0, to = 0; // none while empty
+        int64_t last = 0;         // the run's last sample
+        SampleSource source;
+        // When the source is the generator, a sample is the byte of the memory point under the phase: each
+        // point's byte once worked out (below 0 before), and the whole periods of the phase last seen, which
+        // the next samples of a read mostly share.
+        const Generator* generator = nullptr;
+        double wholePeriods = 0;
+        std::array<int16_t, kWaveformPoints> pointBytes;
+        uint8_t sample(int64_t n);
+        // source.sample out of line, so that a read that finds its byte in the table stays short.
+        uint8_t evaluate(int64_t n) const;
+    };
+    void fetchSearching(SampleMemory& memory, int converter, uint16_t address);
+    // The runs have changed: the next read searches.
+    void forgetReaders()
+    {
+        for (Reader& r : readers_) r.from = r.to = 0;
+    }
     int64_t samplesBy(uint64_t nowUs) const;
     // The first microsecond at which samplesBy reaches count; the largest value when it never does.
     uint64_t firstUsWithSamples(int64_t count) const;
@@ -144,7 +190,6 @@ private:
     int64_t steadyAfter(int converter, double when, double counts, const std::array<double, 2>& cuts) const;
     void triggerAt(int64_t n);
     void dropHidden(SampleMemory& memory);
-    static uint8_t sampleOf(const Written& run, const FrontEnd& frontEnd, int converter, int64_t n);
 
     bool active_ = false;
     Kind kind_ = Kind::recording;
@@ -164,6 +209,27 @@ private:
     // Runs whose samples are not all in the memories yet, oldest first; the last is the present run's. An
     // address shows the latest of them that wrote it, else what the memory holds.
     std::vector<Written> written_;
+    std::array<Reader, 2> readers_{};
 };
+
+inline uint8_t Acquisition::Reader::sample(int64_t n)
+{
+    if (!generator) return evaluate(n);
+    const double t = source.startS + static_cast<double>(n) * source.periodS;
+    const double phase = generator->phaseAt(source.early ? t - source.periodS / 2 : t);
+    if (!(phase >= wholePeriods && phase < wholePeriods + 1)) wholePeriods = std::floor(phase);
+    int16_t& byte = pointBytes[static_cast<size_t>(Generator::pointOf(phase, wholePeriods))];
+    if (byte < 0) byte = evaluate(n);
+    return static_cast<uint8_t>(byte);
+}
+
+inline void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
+{
+    Reader& r = readers_[k];
+    // The last sample the reader's run wrote at this address.
+    const int64_t n = r.last - ((r.last - address) & (kSampleMemorySize - 1));
+    if (n < r.from || n >= r.to) return fetchSearching(memory, k, address);
+    memory.ring[k][address] = r.sample(n);
+}
 
 } // namespace sim

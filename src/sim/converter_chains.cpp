@@ -45,13 +45,37 @@ ConverterChains::ConverterChains()
     generator_ = {16, false};
     shiftDac_ = {10, true};
     // Power-up: every register and latch holds 0, so all selects are low but nothing has been clocked.
-    chainLines(0, 0);
+    clockChain(0, 0);
     latchedByteChanged(latchGenerator);
     latchedByteChanged(latchTrigger);
     shiftOutputsChanged();
 }
 
 void ConverterChains::chainLines(uint8_t register32, uint8_t register33)
+{
+    if (register32 != lastRegister32_) return clockChain(register32, register33);
+    // With the selects and latch lines as they were nothing is loaded or latched, and the data line alone moves
+    // nothing: only a clock edge shifts its bit into the byte register (rising) and into the selected inputs
+    // that take that edge. This is most of a word sent.
+    const bool clock = register33 & kChainClock;
+    if (clock == chainClock_) return;
+    const bool data = register33 & kChainData;
+    if (clock) byteShift_ = static_cast<uint8_t>((byteShift_ << 1) | (data ? 1 : 0));
+    chainClock_ = clock;
+    const auto edge = [clock, data](SerialInput& input) {
+        if (input.selected && input.risingEdge == clock) {
+            input.shift = (input.shift << 1) | (data ? 1u : 0u);
+            ++input.count;
+        }
+        input.clock = clock;
+    };
+    edge(word_[0]);
+    edge(trim_[0]);
+    edge(word_[1]);
+    edge(trim_[1]);
+}
+
+void ConverterChains::clockChain(uint8_t register32, uint8_t register33)
 {
     bool clock = register33 & kChainClock;
     bool data = register33 & kChainData;

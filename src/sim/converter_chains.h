@@ -78,6 +78,8 @@ public:
     const ConverterValues& values() const { return values_; }
 
 private:
+    // chainLines in full, for a change of register 32 (and the power-up levels, which chainLines takes as known).
+    void clockChain(uint8_t register32, uint8_t register33);
     void latchedByteChanged(int index);
     void shiftOutputsChanged();
 

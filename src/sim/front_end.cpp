@@ -159,23 +159,6 @@ ChannelPath decodeChannelPath(int c, const ConverterValues& cv, uint8_t register
     return p;
 }
 
-double pathCounts(const ChannelPath& p, double x, int role)
-{
-    double counts = p.countsPerUnit * (x - p.shift);
-    if (role == 1) counts *= p.secondGain;
-    if (!std::isfinite(counts)) counts = counts > 0 ? 1e9 : -1e9;
-    return 2048 + counts + 16 * p.zeroSteps[role];
-}
-
-uint8_t convertCounts(double counts)
-{
-    // Rounded to the nearest step: below 0 the step is 0, from 256 on 255, and in between truncation floors.
-    const double x = counts / 16 + 0.5;
-    if (!(x >= 0)) return 0;
-    if (x >= 256) return 255;
-    return static_cast<uint8_t>(static_cast<int>(x));
-}
-
 ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, const Generator& generator,
                            const ConverterValues& converters, const CalibrationWords& calibration)
     : acCoupled_(p.acCoupled)
@@ -206,20 +189,6 @@ ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, const Generato
     }
 }
 
-double ChannelInput::value(double t) const
-{
-    switch (kind_) {
-    case Kind::constant: return constant_;
-    case Kind::source: return signal_.volts(t);
-    case Kind::generator: {
-        double v = loaded_ ? offset_ + amplitude_ * generator_.shapeAt(t) : 0;
-        if (acCoupled_) v -= mean_;
-        return v;
-    }
-    }
-    return 0;
-}
-
 int64_t ChannelInput::steadySamples(double t, double periodS, double within) const
 {
     switch (kind_) {
@@ -248,16 +217,6 @@ bool ChannelInput::sameGeneratorOutput(const ChannelInput& o) const
     if (kind_ != Kind::generator || o.kind_ != Kind::generator) return kind_ == o.kind_;
     return generator_ == o.generator_ && loaded_ == o.loaded_ && offset_ == o.offset_ && amplitude_ == o.amplitude_ &&
            mean_ == o.mean_;
-}
-
-int FrontEnd::channelOf(int converter) const { return interleavedOn ? interleavedOn - 1 : converter; }
-
-int FrontEnd::roleOf(int converter) const { return interleavedOn && converter != interleavedOn - 1 ? 1 : 0; }
-
-double FrontEnd::converterCounts(int converter, double t) const
-{
-    int c = channelOf(converter);
-    return pathCounts(path[c], inputValue(c, t), roleOf(converter));
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
 // The analogue front end: input paths decoded from relays, register 34 and the converter words, and conversion.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "sim/calibration_image.h"
@@ -71,6 +72,9 @@ public:
     // Whether a change of the generator or of the converter words leaves this input as it is. A rewired
     // source is a new input in any case.
     bool sameGeneratorOutput(const ChannelInput& other) const;
+    // The generator whose output this input is, else none: such an input's value at t depends on t only
+    // through the generator's memory point under the phase.
+    const Generator* generator() const { return kind_ == Kind::generator ? &generator_ : nullptr; }
 
 private:
     enum class Kind { constant, source, generator };
@@ -97,5 +101,48 @@ struct FrontEnd {
     // Counts of converter k for a sample at time t.
     double converterCounts(int converter, double t) const;
 };
+
+// What a read clock evaluates once per sample shown is defined here, where the read path can inline it.
+
+inline double pathCounts(const ChannelPath& p, double x, int role)
+{
+    double counts = p.countsPerUnit * (x - p.shift);
+    if (role == 1) counts *= p.secondGain;
+    if (!std::isfinite(counts)) counts = counts > 0 ? 1e9 : -1e9;
+    return 2048 + counts + 16 * p.zeroSteps[role];
+}
+
+inline uint8_t convertCounts(double counts)
+{
+    // Rounded to the nearest step: below 0 the step is 0, from 256 on 255, and in between truncation floors.
+    const double x = counts / 16 + 0.5;
+    if (!(x >= 0)) return 0;
+    if (x >= 256) return 255;
+    return static_cast<uint8_t>(static_cast<int>(x));
+}
+
+inline double ChannelInput::value(double t) const
+{
+    switch (kind_) {
+    case Kind::constant: return constant_;
+    case Kind::source: return signal_.volts(t);
+    case Kind::generator: {
+        double v = loaded_ ? offset_ + amplitude_ * generator_.shapeAt(t) : 0;
+        if (acCoupled_) v -= mean_;
+        return v;
+    }
+    }
+    return 0;
+}
+
+inline int FrontEnd::channelOf(int converter) const { return interleavedOn ? interleavedOn - 1 : converter; }
+
+inline int FrontEnd::roleOf(int converter) const { return interleavedOn && converter != interleavedOn - 1 ? 1 : 0; }
+
+inline double FrontEnd::converterCounts(int converter, double t) const
+{
+    int c = channelOf(converter);
+    return pathCounts(path[c], inputValue(c, t), roleOf(converter));
+}
 
 } // namespace sim

@@ -13,8 +13,6 @@ Generator::Generator()
     memorySum_ = static_cast<int64_t>(kWaveformZero) * kWaveformPoints;
 }
 
-double Generator::phaseAt(double t) const { return phaseOrigin_ + frequencyHz_ * (t - timeOrigin_); }
-
 void Generator::control(const std::array<uint8_t, 64>& r, double nowS)
 {
     const uint8_t v = r[63];
@@ -35,6 +33,7 @@ void Generator::control(const std::array<uint8_t, 64>& r, double nowS)
             int point = (r[0] | r[1] << 8) & 0x0FFF;
             memorySum_ += point - memory_[loadAddress_];
             memory_[loadAddress_] = static_cast<uint16_t>(point);
+            maxShapeStep_ = -1;
         }
     }
     if (rises(kGenAdvance) && !(v & kGenRun) && (v & kGenAddressRun)) loadAddress_ = (loadAddress_ + 1) % kWaveformPoints;
@@ -66,19 +65,19 @@ double Generator::offsetVolts(const ConverterValues& c, const CalibrationWords& 
     return (c.generator.a - 2048.0 - cal.generator[i][2]) * cal.generator[i][1] / 4e6;
 }
 
-double Generator::shapeAt(double t) const
-{
-    double phase = phaseAt(t);
-    int index = static_cast<int>((phase - std::floor(phase)) * kWaveformPoints);
-    if (index >= kWaveformPoints) index = kWaveformPoints - 1;
-    return (memory_[index] - static_cast<double>(kWaveformZero)) / kWaveformZero;
-}
-
 double Generator::maxShapeStep() const
 {
+    if (maxShapeStep_ >= 0) return maxShapeStep_;
     int step = 0;
     for (int i = 0; i < kWaveformPoints; ++i) step = std::max(step, std::abs(memory_[(i + 1) % kWaveformPoints] - memory_[i]));
-    return static_cast<double>(step) / kWaveformZero;
+    maxShapeStep_ = static_cast<double>(step) / kWaveformZero;
+    return maxShapeStep_;
+}
+
+bool Generator::operator==(const Generator& o) const
+{
+    return memory_ == o.memory_ && memorySum_ == o.memorySum_ && loadAddress_ == o.loadAddress_ && lines_ == o.lines_ &&
+           frequencyHz_ == o.frequencyHz_ && phaseOrigin_ == o.phaseOrigin_ && timeOrigin_ == o.timeOrigin_;
 }
 
 double Generator::outputVolts(double t, const ConverterValues& c, const CalibrationWords& cal) const

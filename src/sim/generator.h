@@ -1,6 +1,7 @@
 // The instrument's signal generator: waveform memory, frequency synthesiser and output converter.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "sim/calibration_image.h"
@@ -43,13 +44,16 @@ public:
     double shapeAt(double t) const;
     // The phase at time t in periods since the synthesiser's origin (its fraction picks the memory point).
     double phaseAt(double t) const;
+    // The memory point under a phase whose whole periods (its floor) are given: the output at a time of that
+    // phase depends on nothing else.
+    static int pointOf(double phase, double wholePeriods);
     // Largest difference of neighbouring memory points as a share of the zero-to-peak range, the last and
     // the first point included.
     double maxShapeStep() const;
-    bool operator==(const Generator&) const = default;
+    // Generators in the same state (what maxShapeStep has remembered aside).
+    bool operator==(const Generator& other) const;
 
 private:
-
     std::array<uint16_t, kWaveformPoints> memory_{};
     int64_t memorySum_ = 0;
     int loadAddress_ = 0;
@@ -57,6 +61,25 @@ private:
     double frequencyHz_ = 0;
     double phaseOrigin_ = 0; // phase (periods) at timeOrigin_
     double timeOrigin_ = 0;
+    // maxShapeStep of memory_ once asked for, below 0 until then: every run that samples the generator asks,
+    // and the memory changes only when the program loads a waveform.
+    mutable double maxShapeStep_ = -1;
 };
+
+// The read path evaluates these once per sample it shows.
+inline double Generator::phaseAt(double t) const { return phaseOrigin_ + frequencyHz_ * (t - timeOrigin_); }
+
+inline int Generator::pointOf(double phase, double wholePeriods)
+{
+    int index = static_cast<int>((phase - wholePeriods) * kWaveformPoints);
+    if (index >= kWaveformPoints) index = kWaveformPoints - 1;
+    return index;
+}
+
+inline double Generator::shapeAt(double t) const
+{
+    double phase = phaseAt(t);
+    return (memory_[pointOf(phase, std::floor(phase))] - static_cast<double>(kWaveformZero)) / kWaveformZero;
+}
 
 } // namespace sim

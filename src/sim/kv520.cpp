@@ -151,7 +151,8 @@ void Kv520::writeRegister(int address, uint8_t value)
 {
     if (writeActs(address, value)) ++stateChanges;
     registers_[address] = value;
-    const uint64_t now = clock_.nowUs();
+    // Most writes clock a chain, which needs no time.
+    const auto now = [this] { return clock_.nowUs(); };
     switch (address) {
     case reg::chainSelect:
         chains_.chainLines(registers_[reg::chainSelect], registers_[reg::chainData]);
@@ -170,18 +171,18 @@ void Kv520::writeRegister(int address, uint8_t value)
         if (value == kCommandLoadDivider)
             divider_ = static_cast<uint16_t>(registers_[reg::preloadLow] | registers_[reg::preloadHigh] << 8);
         if (lastCommand_ == kCommandCounter && (value == kCommandPrepareRead || value == kCommandPreparePosition)) {
-            acquisition_.stop(now, samples_);
+            acquisition_.stop(now(), samples_);
             samples_.address = 0xFFFF;
         }
         if (lastCommand_ == kCommandArm && value == kCommandArmEnd) {
-            acquisition_.stop(now, samples_);
+            acquisition_.stop(now(), samples_);
             samples_.address = 0;
             samples_.wrapped = false;
         }
         lastCommand_ = value;
         break;
     case triggerReg::mode:
-        if (value == kTriggerAtOnce) acquisition_.force(now, samples_);
+        if (value == kTriggerAtOnce) acquisition_.force(now(), samples_);
         break;
     case reg::acquisition:
         // A run a write started is polled until a write stops it.
@@ -189,21 +190,21 @@ void Kv520::writeRegister(int address, uint8_t value)
         switch (value) {
         case kAcquisitionRun: startRecording(); break;
         case kAcquisitionPositionRun:
-            acquisition_.stop(now, samples_);
+            acquisition_.stop(now(), samples_);
             acquisition_.startPositioning(sampleClock(),
                                           registers_[triggerReg::postLow] | registers_[triggerReg::postHigh] << 8u,
-                                          now, samples_);
+                                          now(), samples_);
             break;
         case kAcquisitionStop:
         case kAcquisitionSetUp:
-        case kAcquisitionPositionSetUp: acquisition_.stop(now, samples_); break;
+        case kAcquisitionPositionSetUp: acquisition_.stop(now(), samples_); break;
         default:
-            if (value & kAcquisitionBulkRead) acquisition_.stop(now, samples_);
+            if (value & kAcquisitionBulkRead) acquisition_.stop(now(), samples_);
             break;
         }
         break;
     case reg::generatorControl:
-        generator_.control(registers_, static_cast<double>(now) * 1e-6);
+        generator_.control(registers_, static_cast<double>(now()) * 1e-6);
         inputsMayHaveChanged(false);
         break;
     default: break;

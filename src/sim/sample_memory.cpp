@@ -1,4 +1,4 @@
-// Power-up contents of the sample memories and the read clock of the bulk read.
+// Power-up contents of the sample memories.
 #include "sim/sample_memory.h"
 
 namespace sim {
@@ -12,12 +12,6 @@ SampleMemory powerUpSampleMemory()
             memory.ring[c][i] = static_cast<uint8_t>(c == 0 ? i & 0xFF : 0xFF - (i & 0xFF));
     }
     return memory;
-}
-
-void clockSampleRead(SampleMemory& memory, int channel)
-{
-    ++memory.address;
-    memory.output = memory.ring[channel][memory.address];
 }
 
 } // namespace sim

@@ -23,6 +23,10 @@ SampleMemory powerUpSampleMemory();
 
 // One read clock of the bulk read: moves the counter on and latches the sample at the new address of the
 // selected channel (0 = channel 1). So a counter left at FFFFh by the read preparation reads address 0 first.
-void clockSampleRead(SampleMemory& memory, int channel);
+inline void clockSampleRead(SampleMemory& memory, int channel)
+{
+    ++memory.address;
+    memory.output = memory.ring[channel][memory.address];
+}
 
 } // namespace sim

@@ -129,30 +129,59 @@ TEST(Kv520Generator, OutputReadBackThroughChannelOne)
 {
     // Channel 1 is wired to the generator unless a host says otherwise.
     PcSide pc;
-    setGeneratorLevels(pc, 1.5, 0.5, pc.kv().calibration());
     loadWaveform(pc, buildWaveform(2, 50));
     const double f = setGeneratorFrequency(pc, 2000);
     programInput(pc, 1, {8, true, 0, false}, pc.kv().calibration()); // 4 V range
     programInputCodes(pc, 8, 7);
     programPostCount(pc, 1010);
-    programTimebase(pc, 100e3);
     programTrigger(pc, 0, 0);
-    arm(pc);
-    ASSERT_TRUE(waitFinished(pc, 1.0));
-    Record rec = readChannel(pc, 1, 1010, 1005, 12, true);
-    int high = 0, low = 255;
-    std::vector<int> rises;
-    for (int k = 0; k < 1000; ++k) {
-        int b = rec.value(k) >> 4;
-        high = std::max(high, b);
-        low = std::min(low, b);
-        if (k > 0 && (rec.value(k - 1) >> 4) < 144 && b >= 144) rises.push_back(k); // crossing 0.5 V upwards
+    // One record after another on the same unit, each with the levels set before it; 32 bytes a volt.
+    struct Levels { double amplitude, offset; int high, low; } levels[] = {{1.5, 0.5, 192, 96}, {1, -0.5, 144, 80}};
+    for (const Levels& l : levels) {
+        SCOPED_TRACE(l.offset);
+        setGeneratorLevels(pc, l.amplitude, l.offset, pc.kv().calibration());
+        programTimebase(pc, 100e3); // the read leaves register 37 at its read code
+        arm(pc);
+        ASSERT_TRUE(waitFinished(pc, 1.0));
+        Record rec = readChannel(pc, 1, 1010, 1005, 12, true);
+        const int middle = (l.high + l.low) / 2;
+        int high = 0, low = 255;
+        std::vector<int> rises;
+        for (int k = 0; k < 1000; ++k) {
+            int b = rec.value(k) >> 4;
+            high = std::max(high, b);
+            low = std::min(low, b);
+            if (k > 0 && (rec.value(k - 1) >> 4) < middle && b >= middle) rises.push_back(k); // crossing the offset upwards
+        }
+        EXPECT_EQ(high, l.high);
+        EXPECT_EQ(low, l.low);
+        ASSERT_GE(rises.size(), 15u);
+        const double samplesPerPeriod = static_cast<double>(rises.back() - rises.front()) / (rises.size() - 1);
+        EXPECT_NEAR(samplesPerPeriod, 100e3 / f, 0.1);
     }
-    EXPECT_EQ(high, 192); // 2 V on the 4 V range
-    EXPECT_EQ(low, 96);   // -1 V
-    ASSERT_GE(rises.size(), 15u);
-    const double samplesPerPeriod = static_cast<double>(rises.back() - rises.front()) / (rises.size() - 1);
-    EXPECT_NEAR(samplesPerPeriod, 100e3 / f, 0.1);
 }
 
 } // namespace
+
+TEST(Kv520Generator, AStillSynthesiserReadsAsTheLevelsOfEachRun)
+{
+    // Without a frequency word the synthesiser stays on one memory point and a record is flat at the output's
+    // level: levels set between runs show in every sample of the next record.
+    PcSide pc;
+    loadWaveform(pc, std::vector<int>(1024, 3070)); // half way up
+    programInput(pc, 1, {8, true, 0, false}, pc.kv().calibration()); // 4 V range, 32 bytes a volt
+    programInputCodes(pc, 8, 7);
+    programPostCount(pc, 300);
+    programTrigger(pc, 0, 0);
+    const double levels[][2] = {{1.5, 0.5}, {1, -0.5}, {0.4, -1}}; // amplitude, offset
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l[1]);
+        setGeneratorLevels(pc, l[0], l[1], pc.kv().calibration());
+        const double volts = pc.kv().generator().outputVolts(0, pc.kv().converters(), pc.kv().calibration());
+        programTimebase(pc, 100e3);
+        arm(pc);
+        ASSERT_TRUE(waitFinished(pc, 1.0));
+        const Record rec = readChannel(pc, 1, 300, 295, 12, true);
+        for (int k = 0; k < 299; ++k) ASSERT_NEAR(rec.value(k) >> 4, 128 + 32 * volts, 1) << "position " << k;
+    }
+}

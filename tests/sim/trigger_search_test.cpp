@@ -127,6 +127,7 @@ struct SearchCase {
     double levelV;
     int hysteresis;
     bool crosses = true; // false: the signal never meets the comparator and the search gives up
+    bool loadedDuringARun = false; // generator: its waveform is loaded while a run samples the flat memory
 };
 
 TEST(Kv520TriggerSearch, FindsTheSampleThatAScanOfEverySampleFindsAndTheMemoriesHoldEverySample)
@@ -139,6 +140,7 @@ TEST(Kv520TriggerSearch, FindsTheSampleThatAScanOfEverySampleFindsAndTheMemories
         {"square with a 30 % duty", parsed("square:20000:0.9:0.1:duty=30"), none, false, 4, 6, true, 1, 1, 0.5, 3},
         {"square within one comparator step", parsed("square:5000:0.004:0.3"), none, false, 5, 6, true, 1, 1, 0.3, 0, false},
         {"generator sine table", none, none, true, 5, 6, true, 1, 1, 0.25, 2},
+        {"generator sine table loaded while a run looks at it", none, none, true, 5, 6, true, 1, 1, 0.25, 2, true, true},
         {"looping WAV sound", wavSource(), none, false, 8, 6, true, 1, 2, 0.6, 1},
         {"both converters on channel 1", parsed("sine:200000:1"), none, false, 1, 2, true, 1, 1, 0.1, 2},
         {"both converters on channel 2", none, parsed("sine:150000:0.7:-0.1"), false, 1, 4, true, 2, 2, 0.0, 1},
@@ -166,6 +168,7 @@ TEST(Kv520TriggerSearch, FindsTheSampleThatAScanOfEverySampleFindsAndTheMemories
                 std::vector<int> table(1024);
                 for (int i = 0; i < 1024; ++i) table[size_t(i)] = 2047 + static_cast<int>(std::lround(2047 * std::sin(2 * std::numbers::pi * i / 1024)));
                 setGeneratorLevels(pc, 1, 0, pc.kv().calibration());
+                if (c.loadedDuringARun) arm(pc);
                 loadWaveform(pc, table);
                 setGeneratorFrequency(pc, 3000);
             }
@@ -277,4 +280,57 @@ TEST(Kv520TriggerSearch, ShorterRunsOverwriteOnlyTheirAddressesAndARewiredInputS
     // The memories seen whole hold what the cable showed.
     const auto& ring = pc.kv().sampleMemory().ring[0];
     for (int a = 0; a < 65536; ++a) ASSERT_EQ(ring[size_t(a)], read[size_t(a)]) << "address " << a;
+}
+
+TEST(Kv520TriggerSearch, AReadWalksThroughEachInputARunHadAndStopsWhereTheRunStopped)
+{
+    PcSide pc;
+    InputStage in;
+    programInput(pc, 2, in, pc.kv().calibration());
+    programInput(pc, 1, in, pc.kv().calibration());
+    programInputCodes(pc, 7, 7);
+    const Timebase tb = programTimebase(pc, requestedRate(5));
+    programTrigger(pc, 0, 0);
+    programPostCount(pc, 3000);
+
+    // Channel 1 sees +0.5 V, then -0.5 V, then +0.25 V (bytes 160, 96, 144 on the 2 V range), each for about a
+    // third of the run; channel 2 stays at 0 V.
+    pc.kv().setSource(0, parsed("dc:0.5"));
+    arm(pc);
+    const auto third = static_cast<uint64_t>(1000 / tb.rate * 1e6);
+    for (const char* next : {"dc:-0.5", "dc:0.25"}) {
+        pc.clock.advanceUs(third);
+        ASSERT_FALSE(finished(pc));
+        pc.kv().setSource(0, parsed(next));
+    }
+    ASSERT_TRUE(waitFinished(pc, 1.0, 20));
+    const int end = static_cast<int>(pc.kv().acquisition().endIndex());
+    ASSERT_EQ(end, 3003);
+
+    std::vector<int> reads[2];
+    for (int channel : {0, 1}) {
+        pc.writeRegister(36, 86);
+        pc.writeRegister(36, 2);
+        pc.writeRegister(60, channel == 0 ? 1 : 0);
+        pc.writeRegister(61, 0x47);
+        reads[channel].resize(static_cast<size_t>(end) + 300);
+        for (int& v : reads[channel]) v = pc.readSampleNibblePair() >> 4;
+        pc.writeRegister(61, 1);
+    }
+    for (int channel : {0, 1}) {
+        SCOPED_TRACE(channel == 0 ? "channel 1" : "channel 2");
+        const std::vector<int>& read = reads[channel];
+        const std::vector<int> levels = channel == 0 ? std::vector<int>{160, 96, 144} : std::vector<int>{128};
+        size_t level = 0;
+        for (int a = 0; a < end; ++a) {
+            while (level + 1 < levels.size() && std::abs(read[size_t(a)] - levels[level]) > 2) ++level;
+            ASSERT_NEAR(read[size_t(a)], levels[level], 2) << "address " << a;
+        }
+        EXPECT_EQ(level, levels.size() - 1);
+        // Past the run the memory holds what it held at power-up.
+        for (int a = end; a < int(read.size()); ++a)
+            ASSERT_EQ(read[size_t(a)], channel == 0 ? a & 0xFF : 0xFF - (a & 0xFF)) << "address " << a;
+        const auto& ring = pc.kv().sampleMemory().ring[size_t(channel)];
+        for (int a = 0; a < int(read.size()); ++a) ASSERT_EQ(ring[size_t(a)], read[size_t(a)]) << "address " << a;
+    }
 }
