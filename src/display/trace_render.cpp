@@ -56,7 +56,7 @@ void selectPlaneOf(int trace)
         selectChannel2Plane();
 }
 
-// The adapter the sweeps write to, fetched once per segment rather than once per pixel; the machine is
+// The adapter the sweeps write to, fetched once per sweep rather than once per pixel; the machine is
 // told that drawing happened, as every byte write through the services would.
 pc::Video* sweepVideo()
 {
@@ -66,25 +66,48 @@ pc::Video* sweepVideo()
     return m.video.get();
 }
 
+// One column of the graticule as the sweeps write it, in the planes selected. Every row is read first and
+// written only when its pixel changes, so that a trace that stays where it was costs reads only, and with
+// several planes selected an unchanged byte is not copied from the plane read into the others.
+struct ColumnPen {
+    pc::Video& video;
+    uint16_t segment;
+    uint16_t column; // byte of the column within a row
+    uint8_t bit;
+    uint8_t keep;    // every bit but the column's
+    uint8_t dots;    // the column's graticule flags, against the rows' flags
+
+    ColumnPen(pc::Video& v, int c)
+        : video(v), segment(screenLayout.videoSegment),
+          column(screenLayout.columnByte[size_t(kGraticuleLeft + c)]), bit(screenLayout.setMask[size_t(kGraticuleLeft + c)]),
+          keep(screenLayout.clearMask[size_t(kGraticuleLeft + c)]), dots(screenLayout.columnFlags[size_t(c)])
+    {
+    }
+
+    bool graticule(int y) const { return (dots & screenLayout.rowFlags[size_t(y)]) != 0; }
+    void clearRow(int y) const
+    {
+        const uint16_t at = uint16_t(screenLayout.rowOffset[size_t(y)] + column);
+        const uint8_t old = video.peek(segment, at);
+        if (old & bit) video.poke(segment, at, uint8_t(old & keep));
+    }
+    void setRow(int y) const
+    {
+        const uint16_t at = uint16_t(screenLayout.rowOffset[size_t(y)] + column);
+        const uint8_t old = video.peek(segment, at);
+        if (!(old & bit)) video.poke(segment, at, uint8_t(old | bit));
+    }
+};
+
 // Clears the pixels y0 … y1 of column c that are not graticule, in the planes selected.
 void clearRun(int c, int y0, int y1)
 {
     pc::Video* video = sweepVideo();
     if (!video) return;
-    const ScreenLayout& s = screenLayout;
     if (y0 > y1) std::swap(y0, y1);
-    const int x = kGraticuleLeft + c;
-    const uint16_t seg = s.videoSegment;
-    const uint16_t column = s.columnByte[size_t(x)];
-    const uint8_t bit = s.setMask[size_t(x)];
-    const uint8_t keep = s.clearMask[size_t(x)];
-    const uint8_t columnFlags = s.columnFlags[size_t(c)];
-    for (int y = y0; y <= y1; ++y) {
-        if (columnFlags & s.rowFlags[size_t(y)]) continue;
-        const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-        const uint8_t old = video->peek(seg, at);
-        if (old & bit) video->poke(seg, at, uint8_t(old & keep));
-    }
+    const ColumnPen pen(*video, c);
+    for (int y = y0; y <= y1; ++y)
+        if (!pen.graticule(y)) pen.clearRow(y);
 }
 
 // Sets the pixels y0 … y1 of column c in the planes selected.
@@ -92,23 +115,15 @@ void setRun(int c, int y0, int y1)
 {
     pc::Video* video = sweepVideo();
     if (!video) return;
-    const ScreenLayout& s = screenLayout;
     if (y0 > y1) std::swap(y0, y1);
-    const int x = kGraticuleLeft + c;
-    const uint16_t seg = s.videoSegment;
-    const uint16_t column = s.columnByte[size_t(x)];
-    const uint8_t bit = s.setMask[size_t(x)];
-    for (int y = y0; y <= y1; ++y) {
-        const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-        const uint8_t old = video->peek(seg, at);
-        if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
-    }
+    const ColumnPen pen(*video, c);
+    for (int y = y0; y <= y1; ++y) pen.setRow(y);
 }
 
 // The old segments to erase and the new ones to draw in one column of one layer, written with the result
 // of erasing every old segment before drawing any new one, but touching each row once where segments
 // overlap: a row of a new segment is set, a row of an old segment only is cleared unless it belongs to
-// the graticule. A steady trace thus costs reads only.
+// the graticule.
 struct Span {
     int lo, hi;
 };
@@ -135,40 +150,22 @@ void drawColumn(PendingColumn& pending, int trace, int c, int16_t next)
     current = next;
 }
 
-// Writes the pending segments into column c in the planes selected.
-void flushColumn(PendingColumn& p, int c)
+// Writes the pending segments into column c in the planes selected (of video, when there is one).
+void flushColumn(PendingColumn& p, pc::Video* video, int c)
 {
-    if (p.erased + p.drawn == 0) return;
-    pc::Video* video = sweepVideo();
-    if (video) {
-        const ScreenLayout& s = screenLayout;
-        const int x = kGraticuleLeft + c;
-        const uint16_t seg = s.videoSegment;
-        const uint16_t column = s.columnByte[size_t(x)];
-        const uint8_t bit = s.setMask[size_t(x)];
-        const uint8_t keep = s.clearMask[size_t(x)];
-        const uint8_t columnFlags = s.columnFlags[size_t(c)];
+    if (video && p.erased + p.drawn > 0) {
+        const ColumnPen pen(*video, c);
         auto drawnBefore = [&p](int count, int y) {
             for (int i = 0; i < count; ++i)
                 if (p.draw[size_t(i)].lo <= y && y <= p.draw[size_t(i)].hi) return true;
             return false;
         };
-        for (int e = 0; e < p.erased; ++e) {
-            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y) {
-                if ((columnFlags & s.rowFlags[size_t(y)]) || drawnBefore(p.drawn, y)) continue;
-                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-                const uint8_t old = video->peek(seg, at);
-                if (old & bit) video->poke(seg, at, uint8_t(old & keep));
-            }
-        }
-        for (int d = 0; d < p.drawn; ++d) {
-            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y) {
-                if (drawnBefore(d, y)) continue;
-                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-                const uint8_t old = video->peek(seg, at);
-                if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
-            }
-        }
+        for (int e = 0; e < p.erased; ++e)
+            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y)
+                if (!pen.graticule(y) && !drawnBefore(p.drawn, y)) pen.clearRow(y);
+        for (int d = 0; d < p.drawn; ++d)
+            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y)
+                if (!drawnBefore(d, y)) pen.setRow(y);
     }
     p.erased = p.drawn = 0;
 }
@@ -191,10 +188,11 @@ void eraseTracesOverScreen(int first, int second)
 {
     PendingColumn pending;
     selectPlaneOf(first);
+    pc::Video* video = sweepVideo();
     for (int c = 1; c <= kLastSweepColumn; ++c) {
         eraseColumn(pending, first, c);
         eraseColumn(pending, second, c);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
     }
 }
 
@@ -300,10 +298,44 @@ void sweepGroup(PendingColumn& pending, int live, int reference, int c, bool wit
     if (withReference) drawColumn(pending, reference, c, rowOf(reference, c + 1, sum));
 }
 
+// Rows of a trace in columns 1 … 500.
+void traceRows(int trace, bool sum, ColumnTable& rows)
+{
+    for (int c = 1; c <= kGraticuleColumns; ++c) rows[size_t(c)] = rowOf(trace, c, sum);
+}
+
+struct TraceList {
+    std::array<int, 4> traces{};
+    int count = 0;
+    void add(int trace) { traces[size_t(count++)] = trace; }
+};
+
+// One layer's sweep from left to right in the planes selected: the old segments of the traces erased go,
+// the new segments of the traces drawn come (their rows in rows). Then the drawn traces' tables hold their
+// new rows, and each goes on from its row in column 500.
+void sweepLayer(const TraceList& erased, const TraceList& drawn, const std::array<ColumnTable, 4>& rows)
+{
+    TraceState& ts = traceState;
+    pc::Video* video = sweepVideo();
+    PendingColumn pending;
+    for (int c = 1; c <= kLastSweepColumn; ++c) {
+        for (int i = 0; i < erased.count; ++i) eraseColumn(pending, erased.traces[size_t(i)], c);
+        for (int i = 0; i < drawn.count; ++i) {
+            const ColumnTable& r = rows[size_t(drawn.traces[size_t(i)])];
+            pending.draw[size_t(pending.drawn++)] = ordered(r[size_t(c)], r[size_t(c + 1)]);
+        }
+        flushColumn(pending, video, c);
+    }
+    for (int i = 0; i < drawn.count; ++i) {
+        const size_t t = size_t(drawn.traces[size_t(i)]);
+        std::copy(rows[t].begin() + 1, rows[t].begin() + kGraticuleColumns + 1, ts.traceY[t].begin() + 1);
+        ts.currentY[t] = rows[t][kGraticuleColumns];
+    }
+}
+
 void runSweep(Sweep sweep, bool withReference)
 {
     TraceState& ts = traceState;
-    PendingColumn pending;
     if (ts.xyDrawn) {
         eraseXyPlot();
         resetTracesToCentre();
@@ -312,56 +344,44 @@ void runSweep(Sweep sweep, bool withReference)
     if (!sweep.channel2 && ts.channel2Drawn) eraseTracesOverScreen(kLive2, kReference2);
     if (!sweep.channel1 && ts.channel1Drawn) eraseTracesOverScreen(kLive1, kReference1);
 
-    auto start = [&](int trace) { ts.currentY[size_t(trace)] = rowOf(trace, 1, sweep.sum); };
+    // The rows of every trace drawn, worked out before any column is written: each column joins its row
+    // to the next column's.
+    std::array<ColumnTable, 4> rows;
+    TraceList drawn1, drawn2;
     if (sweep.channel1) {
-        start(kLive1);
-        if (withReference) start(kReference1);
+        drawn1.add(kLive1);
+        if (withReference) drawn1.add(kReference1);
     }
     if (sweep.channel2) {
-        start(kLive2);
-        if (withReference) start(kReference2);
+        drawn2.add(kLive2);
+        if (withReference) drawn2.add(kReference2);
     }
+    for (const TraceList* drawn : {&drawn1, &drawn2})
+        for (int i = 0; i < drawn->count; ++i) {
+            const int t = drawn->traces[size_t(i)];
+            traceRows(t, sweep.sum && t % 2 == 0, rows[size_t(t)]);
+        }
 
     if (graphicsState.colourDisplay) {
-        // Each channel in its own plane: erasing one never touches the other. The planes take turns every
-        // eight columns (one byte of a row) rather than every column, which spares most plane selections
-        // and keeps the sweep one pass from left to right.
-        constexpr int kColumnsPerTurn = 8;
-        for (int from = 1; from <= kLastSweepColumn; from += kColumnsPerTurn) {
-            const int to = std::min(from + kColumnsPerTurn - 1, kLastSweepColumn);
-            if (sweep.channel1) {
-                selectChannel1Plane();
-                for (int c = from; c <= to; ++c) {
-                    eraseColumn(pending, kLive1, c);
-                    eraseColumn(pending, kReference1, c);
-                    sweepGroup(pending, kLive1, kReference1, c, withReference, sweep.sum);
-                    flushColumn(pending, c);
-                }
-            }
-            if (sweep.channel2) {
-                selectChannel2Plane();
-                for (int c = from; c <= to; ++c) {
-                    eraseColumn(pending, kLive2, c);
-                    eraseColumn(pending, kReference2, c);
-                    sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-                    flushColumn(pending, c);
-                }
-            }
+        // Each channel in its own plane: erasing one never touches the other, so each plane is selected
+        // once for its whole sweep.
+        if (sweep.channel1) {
+            selectChannel1Plane();
+            sweepLayer(TraceList{{kLive1, kReference1}, 2}, drawn1, rows);
+        }
+        if (sweep.channel2) {
+            selectChannel2Plane();
+            sweepLayer(TraceList{{kLive2, kReference2}, 2}, drawn2, rows);
         }
     } else {
-        for (int c = 1; c <= kLastSweepColumn; ++c) {
-            // One layer for everything: erase every old segment of the column before drawing any new one,
-            // so that one channel's erase cannot cut the other's new segment.
-            if (sweep.channel1) eraseColumn(pending, kLive1, c), eraseColumn(pending, kReference1, c);
-            if (sweep.channel2) eraseColumn(pending, kLive2, c), eraseColumn(pending, kReference2, c);
-            if (sweep.channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sweep.sum);
-            if (sweep.channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-            flushColumn(pending, c);
-        }
-    }
-    for (int t = 0; t < 4; ++t) {
-        const bool swept = t % 2 == 0 ? sweep.channel1 : sweep.channel2;
-        if (swept && (t < 2 || withReference)) ts.traceY[size_t(t)][kGraticuleColumns] = ts.currentY[size_t(t)];
+        // One layer for everything: every old segment of a column is erased before any new one is drawn,
+        // so that one channel's erase cannot cut the other's new segment.
+        TraceList erased, drawn;
+        for (const TraceList* d : {&drawn1, &drawn2})
+            for (int i = 0; i < d->count; ++i) drawn.add(d->traces[size_t(i)]);
+        if (sweep.channel1) erased.add(kLive1), erased.add(kReference1);
+        if (sweep.channel2) erased.add(kLive2), erased.add(kReference2);
+        sweepLayer(erased, drawn, rows);
     }
     selectAllPlanes();
     ts.channel1Drawn = sweep.channel1;
@@ -679,6 +699,7 @@ void rollStep(bool hideMouse)
     if (blackAndWhite) toggleCrosshair();
 
     PendingColumn pending;
+    pc::Video* video = sweepVideo();
     bool channel1 = false, channel2 = false, sum = false;
     switch (ChannelMode(record.channelMode)) {
     case ChannelMode::ch1: channel1 = true; break;
@@ -696,18 +717,18 @@ void rollStep(bool hideMouse)
         if (withReference) eraseColumn(pending, kReference2, c);
         if (channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sum);
         if (channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
     } else {
         selectChannel1Plane();
         eraseColumn(pending, kLive1, c);
         if (withReference) eraseColumn(pending, kReference1, c);
         if (channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sum);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
         selectChannel2Plane();
         eraseColumn(pending, kLive2, c);
         if (withReference) eraseColumn(pending, kReference2, c);
         if (channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
     }
 
     ts.sweepColumn = int16_t(c + 1);
