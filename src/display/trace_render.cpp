@@ -312,13 +312,25 @@ struct TraceList {
 
 // One layer's sweep from left to right in the planes selected: the old segments of the traces erased go,
 // the new segments of the traces drawn come (their rows in rows). Then the drawn traces' tables hold their
-// new rows, and each goes on from its row in column 500.
-void sweepLayer(const TraceList& erased, const TraceList& drawn, const std::array<ColumnTable, 4>& rows)
+// new rows, and each goes on from its row in column 500. With the memo of an unchanged screen, only the
+// columns whose segments moved are written.
+void sweepLayer(const TraceList& erased, const TraceList& drawn, const std::array<ColumnTable, 4>& rows,
+                const SweepMemo* unchanged)
 {
     TraceState& ts = traceState;
     pc::Video* video = sweepVideo();
+    // A column joins its row to the next column's: it moved when either row did.
+    std::array<bool, kTraceTableSize> moved;
+    if (unchanged) {
+        moved.fill(false);
+        for (int i = 0; i < drawn.count; ++i) {
+            const size_t t = size_t(drawn.traces[size_t(i)]);
+            for (size_t c = 1; c <= kGraticuleColumns; ++c) moved[c] |= rows[t][c] != unchanged->traceY[t][c];
+        }
+    }
     PendingColumn pending;
     for (int c = 1; c <= kLastSweepColumn; ++c) {
+        if (unchanged && !moved[size_t(c)] && !moved[size_t(c + 1)]) continue;
         for (int i = 0; i < erased.count; ++i) eraseColumn(pending, erased.traces[size_t(i)], c);
         for (int i = 0; i < drawn.count; ++i) {
             const ColumnTable& r = rows[size_t(drawn.traces[size_t(i)])];
@@ -331,6 +343,23 @@ void sweepLayer(const TraceList& erased, const TraceList& drawn, const std::arra
         std::copy(rows[t].begin() + 1, rows[t].begin() + kGraticuleColumns + 1, ts.traceY[t].begin() + 1);
         ts.currentY[t] = rows[t][kGraticuleColumns];
     }
+}
+
+// The set-up of a sweep on video; one layer for all leaves its planes as they are selected.
+SweepSetUp sweepSetUp(const pc::Video& video, Sweep sweep, bool withReference)
+{
+    const ScreenLayout& s = screenLayout;
+    const bool layers = graphicsState.colourDisplay;
+    return SweepSetUp{.adapter = video.instance(),
+                      .screenClass = s.screenClass,
+                      .addressing = s.addressing,
+                      .videoSegment = s.videoSegment,
+                      .colourDisplay = layers,
+                      .mapMask = layers ? uint8_t(0) : video.mapMask(),
+                      .readMap = layers ? uint8_t(0) : video.readMap(),
+                      .channel1 = sweep.channel1,
+                      .channel2 = sweep.channel2,
+                      .withReference = withReference};
 }
 
 void runSweep(Sweep sweep, bool withReference)
@@ -362,16 +391,23 @@ void runSweep(Sweep sweep, bool withReference)
             traceRows(t, sweep.sum && t % 2 == 0, rows[size_t(t)]);
         }
 
+    pc::Video* video = pc::installed() ? pc::machine().video.get() : nullptr;
+    SweepMemo& memo = ts.lastSweep;
+    const SweepSetUp setUp = video ? sweepSetUp(*video, sweep, withReference) : SweepSetUp{};
+    const SweepMemo* unchanged = video && memo.valid && memo.setUp == setUp && memo.changes == video->changes() &&
+                                         memo.traceY == ts.traceY
+                                     ? &memo
+                                     : nullptr;
     if (graphicsState.colourDisplay) {
         // Each channel in its own plane: erasing one never touches the other, so each plane is selected
-        // once for its whole sweep.
+        // once for its whole sweep, and one layer's writes leave the other's memo true.
         if (sweep.channel1) {
             selectChannel1Plane();
-            sweepLayer(TraceList{{kLive1, kReference1}, 2}, drawn1, rows);
+            sweepLayer(TraceList{{kLive1, kReference1}, 2}, drawn1, rows, unchanged);
         }
         if (sweep.channel2) {
             selectChannel2Plane();
-            sweepLayer(TraceList{{kLive2, kReference2}, 2}, drawn2, rows);
+            sweepLayer(TraceList{{kLive2, kReference2}, 2}, drawn2, rows, unchanged);
         }
     } else {
         // One layer for everything: every old segment of a column is erased before any new one is drawn,
@@ -381,9 +417,15 @@ void runSweep(Sweep sweep, bool withReference)
             for (int i = 0; i < d->count; ++i) drawn.add(d->traces[size_t(i)]);
         if (sweep.channel1) erased.add(kLive1), erased.add(kReference1);
         if (sweep.channel2) erased.add(kLive2), erased.add(kReference2);
-        sweepLayer(erased, drawn, rows);
+        sweepLayer(erased, drawn, rows, unchanged);
     }
     selectAllPlanes();
+    memo.valid = video != nullptr;
+    if (video) {
+        memo.setUp = setUp;
+        memo.changes = video->changes();
+        memo.traceY = ts.traceY;
+    }
     ts.channel1Drawn = sweep.channel1;
     ts.channel2Drawn = sweep.channel2;
 }

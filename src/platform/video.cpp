@@ -2,6 +2,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -36,6 +37,9 @@ struct Spread {
     }
 };
 const Spread kSpread;
+
+// Adapters built so far in this process (machines may be built on several threads).
+std::atomic<uint64_t> adapterInstances{0};
 
 // Combines new bits with the old byte under mask, as the put operation says; on is the colour's bit.
 inline uint8_t combine(uint8_t old, uint8_t mask, bool on, PutOp op)
@@ -182,7 +186,7 @@ uint32_t egaColour(uint8_t code)
 }
 
 Video::Video(Adapter adapter)
-    : adapter_(adapter), memory_(4 * kPlaneSize, 0)
+    : adapter_(adapter), instance_(++adapterInstances), memory_(4 * kPlaneSize, 0)
 {
     const VideoMode* m = detectedVideoMode(adapter);
     mode_ = m ? m : &kNoMode;
