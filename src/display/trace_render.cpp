@@ -36,6 +36,9 @@ constexpr int kBlockSize = 503; // source values S[0] … S[502] of one trace
 
 using SourceBlock = std::array<int16_t, kBlockSize>;
 
+// Screen row, unrounded, of a sample value under a channel's pixels per sample unit and base row.
+double scaledRow(int value, double step, double base) { return (8.0 * value - 16384.0) * step + base; }
+
 // Rows round halves up; rows below zero are clamped to the first trace row anyway, so truncating y + 0.5
 // gives the same row as rounding halves away from zero.
 long roundRow(double y) { return y > -1e9 && y < 1e9 ? long(y + 0.5) : (y < 0 ? -1 : 100000); }
@@ -301,7 +304,17 @@ void sweepGroup(PendingColumn& pending, int live, int reference, int c, bool wit
 // Rows of a trace in columns 1 … 500.
 void traceRows(int trace, bool sum, ColumnTable& rows)
 {
-    for (int c = 1; c <= kGraticuleColumns; ++c) rows[size_t(c)] = rowOf(trace, c, sum);
+    if (sum) {
+        for (int c = 1; c <= kGraticuleColumns; ++c) rows[size_t(c)] = rowOf(trace, c, true);
+        return;
+    }
+    // rowOf with the channel's scaling fetched once.
+    const TraceState& ts = traceState;
+    const ColumnTable& values = ts.columns[size_t(trace)];
+    const size_t channel = size_t(trace % 2);
+    const double step = ts.rowStep[channel], base = ts.traceBase[channel];
+    for (size_t c = 1; c <= kGraticuleColumns; ++c)
+        rows[c] = clampRow(roundRow(scaledRow(values[c], step, base)));
 }
 
 struct TraceList {
@@ -448,10 +461,8 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
     long start = long(int64_t(record.viewPosition) * 500 / 4);
     switch (device) {
     case DeviceKind::Live:
-        for (int i = 0; i < kBlockSize; ++i) {
-            live[size_t(i)] = liveSample(channel, int(std::clamp<long>(start + i, -1000, 1000)));
-            reference[size_t(i)] = referenceSample(channel, int(std::clamp<long>(start + i, -1000, 1000)));
-        }
+        copyLiveSamples(channel, start, live);
+        copyReferenceSamples(channel, start, reference);
         break;
     case DeviceKind::Hold:
         // The HOLD record's reference is the record read from disk, kept in the TRANS buffers.
@@ -587,6 +598,10 @@ void fillFromFilePage(const DeviceRecord& record, int channel, long first, Sourc
 // Column c of a magnified window: each of 500/m samples spans m columns joined by straight lines.
 void magnify(const SourceBlock& s, int m, int w, ColumnTable& columns)
 {
+    if (m == 1) {
+        std::copy(s.begin() + 1 + w, s.begin() + 1 + w + kGraticuleColumns, columns.begin() + 1);
+        return;
+    }
     for (int j = 1; j <= kGraticuleColumns / m; ++j) {
         const int32_t a = s[size_t(j + w)], b = s[size_t(j + w + 1)];
         for (int i = 1; i <= m; ++i) columns[size_t((j - 1) * m + i)] = int16_t(a + ((i - 1) * (b - a)) / m);
@@ -598,7 +613,7 @@ void magnify(const SourceBlock& s, int m, int w, ColumnTable& columns)
 double sampleRow(int channel, int value)
 {
     const size_t c = size_t(channel - 1);
-    return (8.0 * value - 16384.0) * traceState.rowStep[c] + traceState.traceBase[c];
+    return scaledRow(value, traceState.rowStep[c], traceState.traceBase[c]);
 }
 
 void computeChannelScaling(const DeviceRecord& record, bool spectrum)
