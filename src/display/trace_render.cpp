@@ -452,12 +452,31 @@ int16_t sampleAt(const SampleRecord& r, long k)
 
 void fillFromFilePage(const DeviceRecord& record, int channel, long first, SourceBlock& block);
 
+// The bins that entry i of a spectrum on the logarithmic frequency axis takes the peak of, lo … hi; the
+// same for every pass, so worked out once.
+struct LogAxisBins {
+    std::array<int16_t, kBlockSize> lo{}, hi{};
+};
+const LogAxisBins& logAxisBins()
+{
+    static const LogAxisBins bins = [] {
+        LogAxisBins b;
+        for (int i = 0; i < kBlockSize; ++i) {
+            const int hi = int(std::lround(std::pow(500.0, i / 500.0)));
+            const int lo = int(std::lround(std::pow(500.0, (i - 1) / 500.0)));
+            b.hi[size_t(i)] = int16_t(std::min(hi, 500));
+            b.lo[size_t(i)] = int16_t(std::clamp(lo, 0, 500));
+        }
+        return b;
+    }();
+    return bins;
+}
+
+// Every entry of both blocks of a channel for the current device.
 void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
 {
     const DeviceKind device = DeviceKind(shared.currentDevice);
     const DeviceRecord& record = currentRecord();
-    live.fill(kZeroCode);
-    reference.fill(kZeroCode);
     long start = long(int64_t(record.viewPosition) * 500 / 4);
     switch (device) {
     case DeviceKind::Live:
@@ -486,11 +505,9 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
         }
         if (record.spectrumLogAxis) {
             const SourceBlock copied = live, copiedReference = reference;
+            const LogAxisBins& bins = logAxisBins();
             for (int i = 0; i < kBlockSize; ++i) {
-                int hi = int(std::lround(std::pow(500.0, i / 500.0)));
-                int lo = int(std::lround(std::pow(500.0, (i - 1) / 500.0)));
-                hi = std::min(hi, 500);
-                lo = std::clamp(lo, 0, 500);
+                const int lo = bins.lo[size_t(i)], hi = bins.hi[size_t(i)];
                 int16_t m = copied[size_t(lo)];
                 for (int b = lo; b <= hi; ++b) m = std::max(m, copied[size_t(b)]);
                 live[size_t(i)] = m;
@@ -512,9 +529,13 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
             }
         } else {
             fillFromFilePage(record, channel, long(int64_t(record.viewPosition) * 125), live);
+            reference.fill(kZeroCode);
         }
         break;
-    case DeviceKind::Volt: break;
+    case DeviceKind::Volt:
+        live.fill(kZeroCode);
+        reference.fill(kZeroCode);
+        break;
     }
 }
 
