@@ -323,40 +323,55 @@ struct TraceList {
     void add(int trace) { traces[size_t(count++)] = trace; }
 };
 
-// One layer's sweep from left to right in the planes selected: the old segments of the traces erased go,
-// the new segments of the traces drawn come (their rows in rows). Then the drawn traces' tables hold their
-// new rows, and each goes on from its row in column 500. With the memo of an unchanged screen, only the
-// columns whose segments moved are written.
-void sweepLayer(const TraceList& erased, const TraceList& drawn, const std::array<ColumnTable, 4>& rows,
-                const SweepMemo* unchanged)
-{
-    TraceState& ts = traceState;
+// One layer of a sweep from left to right, in the planes selected while its columns are swept: the old
+// segments of the traces erased go, the new segments of the traces drawn come (their rows in rows). With
+// the memo of an unchanged screen, only the columns whose segments moved are written.
+struct LayerSweep {
+    TraceList erased;
+    TraceList drawn;
+    const std::array<ColumnTable, 4>& rows;
+    const SweepMemo* unchanged;
     pc::Video* video = sweepVideo();
-    // A column joins its row to the next column's: it moved when either row did.
-    std::array<bool, kTraceTableSize> moved;
-    if (unchanged) {
-        moved.fill(false);
+    std::array<bool, kTraceTableSize> moved{}; // with the memo: the column's row is not the one drawn last
+
+    LayerSweep(const TraceList& e, const TraceList& d, const std::array<ColumnTable, 4>& r, const SweepMemo* memo)
+        : erased(e), drawn(d), rows(r), unchanged(memo)
+    {
+        if (!unchanged) return;
         for (int i = 0; i < drawn.count; ++i) {
             const size_t t = size_t(drawn.traces[size_t(i)]);
             for (size_t c = 1; c <= kGraticuleColumns; ++c) moved[c] |= rows[t][c] != unchanged->traceY[t][c];
         }
     }
-    PendingColumn pending;
-    for (int c = 1; c <= kLastSweepColumn; ++c) {
-        if (unchanged && !moved[size_t(c)] && !moved[size_t(c + 1)]) continue;
-        for (int i = 0; i < erased.count; ++i) eraseColumn(pending, erased.traces[size_t(i)], c);
-        for (int i = 0; i < drawn.count; ++i) {
-            const ColumnTable& r = rows[size_t(drawn.traces[size_t(i)])];
-            pending.draw[size_t(pending.drawn++)] = ordered(r[size_t(c)], r[size_t(c + 1)]);
+
+    // Columns from … to. The trace tables keep the old rows until finish, for the erase of the columns after.
+    void sweep(int from, int to) const
+    {
+        PendingColumn pending;
+        for (int c = from; c <= to; ++c) {
+            // A column joins its row to the next column's: it moved when either row did.
+            if (unchanged && !moved[size_t(c)] && !moved[size_t(c + 1)]) continue;
+            for (int i = 0; i < erased.count; ++i) eraseColumn(pending, erased.traces[size_t(i)], c);
+            for (int i = 0; i < drawn.count; ++i) {
+                const ColumnTable& r = rows[size_t(drawn.traces[size_t(i)])];
+                pending.draw[size_t(pending.drawn++)] = ordered(r[size_t(c)], r[size_t(c + 1)]);
+            }
+            flushColumn(pending, video, c);
         }
-        flushColumn(pending, video, c);
     }
-    for (int i = 0; i < drawn.count; ++i) {
-        const size_t t = size_t(drawn.traces[size_t(i)]);
-        std::copy(rows[t].begin() + 1, rows[t].begin() + kGraticuleColumns + 1, ts.traceY[t].begin() + 1);
-        ts.currentY[t] = rows[t][kGraticuleColumns];
+
+    // After the last column: the drawn traces' tables hold their new rows, and each goes on from its row in
+    // column 500.
+    void finish() const
+    {
+        TraceState& ts = traceState;
+        for (int i = 0; i < drawn.count; ++i) {
+            const size_t t = size_t(drawn.traces[size_t(i)]);
+            std::copy(rows[t].begin() + 1, rows[t].begin() + kGraticuleColumns + 1, ts.traceY[t].begin() + 1);
+            ts.currentY[t] = rows[t][kGraticuleColumns];
+        }
     }
-}
+};
 
 // The set-up of a sweep on video; one layer for all leaves its planes as they are selected.
 SweepSetUp sweepSetUp(const pc::Video& video, Sweep sweep, bool withReference)
@@ -412,16 +427,25 @@ void runSweep(Sweep sweep, bool withReference)
                                      ? &memo
                                      : nullptr;
     if (graphicsState.colourDisplay) {
-        // Each channel in its own plane: erasing one never touches the other, so each plane is selected
-        // once for its whole sweep, and one layer's writes leave the other's memo true.
-        if (sweep.channel1) {
-            selectChannel1Plane();
-            sweepLayer(TraceList{{kLive1, kReference1}, 2}, drawn1, rows, unchanged);
+        // Each channel in its own plane: erasing one never touches the other, and one layer's writes leave
+        // the other's memo true. The planes take turns every eight columns (one byte of a row), a
+        // selection of both registers each turn.
+        const LayerSweep layer1(TraceList{{kLive1, kReference1}, 2}, drawn1, rows, unchanged);
+        const LayerSweep layer2(TraceList{{kLive2, kReference2}, 2}, drawn2, rows, unchanged);
+        constexpr int kColumnsPerTurn = 8;
+        for (int from = 1; from <= kLastSweepColumn; from += kColumnsPerTurn) {
+            const int to = std::min(from + kColumnsPerTurn - 1, kLastSweepColumn);
+            if (sweep.channel1) {
+                selectChannel1Plane();
+                layer1.sweep(from, to);
+            }
+            if (sweep.channel2) {
+                selectChannel2Plane();
+                layer2.sweep(from, to);
+            }
         }
-        if (sweep.channel2) {
-            selectChannel2Plane();
-            sweepLayer(TraceList{{kLive2, kReference2}, 2}, drawn2, rows, unchanged);
-        }
+        if (sweep.channel1) layer1.finish();
+        if (sweep.channel2) layer2.finish();
     } else {
         // One layer for everything: every old segment of a column is erased before any new one is drawn,
         // so that one channel's erase cannot cut the other's new segment.
@@ -430,7 +454,9 @@ void runSweep(Sweep sweep, bool withReference)
             for (int i = 0; i < d->count; ++i) drawn.add(d->traces[size_t(i)]);
         if (sweep.channel1) erased.add(kLive1), erased.add(kReference1);
         if (sweep.channel2) erased.add(kLive2), erased.add(kReference2);
-        sweepLayer(erased, drawn, rows, unchanged);
+        const LayerSweep layer(erased, drawn, rows, unchanged);
+        layer.sweep(1, kLastSweepColumn);
+        layer.finish();
     }
     selectAllPlanes();
     memo.valid = video != nullptr;
