@@ -312,7 +312,8 @@ void Video::out(uint16_t port, uint8_t value)
     case 0x3C4: seqIndex_ = value & 0x07; break;
     case 0x3C5:
         seqRegs_[seqIndex_] = value;
-        if (seqIndex_ == 2) {
+        // Drawing selects the same planes again and again: the byte access stays as it is then.
+        if (seqIndex_ == 2 && (value & 0x0F) != mapMask_) {
             mapMask_ = value & 0x0F;
             writePlanes_ = mapMask_ & mode_->planes;
             refreshByteAccess();
@@ -321,7 +322,7 @@ void Video::out(uint16_t port, uint8_t value)
     case 0x3CE: gcIndex_ = value & 0x0F; break;
     case 0x3CF:
         gcRegs_[gcIndex_] = value;
-        if (gcIndex_ == 4) {
+        if (gcIndex_ == 4 && (value & 0x03) != readMap_) {
             readMap_ = value & 0x03;
             refreshByteAccess();
         }
