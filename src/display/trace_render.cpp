@@ -36,6 +36,9 @@ constexpr int kBlockSize = 503; // source values S[0] … S[502] of one trace
 
 using SourceBlock = std::array<int16_t, kBlockSize>;
 
+// Screen row, unrounded, of a sample value under a channel's pixels per sample unit and base row.
+double scaledRow(int value, double step, double base) { return (8.0 * value - 16384.0) * step + base; }
+
 // Rows round halves up; rows below zero are clamped to the first trace row anyway, so truncating y + 0.5
 // gives the same row as rounding halves away from zero.
 long roundRow(double y) { return y > -1e9 && y < 1e9 ? long(y + 0.5) : (y < 0 ? -1 : 100000); }
@@ -56,7 +59,7 @@ void selectPlaneOf(int trace)
         selectChannel2Plane();
 }
 
-// The adapter the sweeps write to, fetched once per segment rather than once per pixel; the machine is
+// The adapter the sweeps write to, fetched once per sweep rather than once per pixel; the machine is
 // told that drawing happened, as every byte write through the services would.
 pc::Video* sweepVideo()
 {
@@ -66,25 +69,48 @@ pc::Video* sweepVideo()
     return m.video.get();
 }
 
+// One column of the graticule as the sweeps write it, in the planes selected. Every row is read first and
+// written only when its pixel changes, so that a trace that stays where it was costs reads only, and with
+// several planes selected an unchanged byte is not copied from the plane read into the others.
+struct ColumnPen {
+    pc::Video& video;
+    uint16_t segment;
+    uint16_t column; // byte of the column within a row
+    uint8_t bit;
+    uint8_t keep;    // every bit but the column's
+    uint8_t dots;    // the column's graticule flags, against the rows' flags
+
+    ColumnPen(pc::Video& v, int c)
+        : video(v), segment(screenLayout.videoSegment),
+          column(screenLayout.columnByte[size_t(kGraticuleLeft + c)]), bit(screenLayout.setMask[size_t(kGraticuleLeft + c)]),
+          keep(screenLayout.clearMask[size_t(kGraticuleLeft + c)]), dots(screenLayout.columnFlags[size_t(c)])
+    {
+    }
+
+    bool graticule(int y) const { return (dots & screenLayout.rowFlags[size_t(y)]) != 0; }
+    void clearRow(int y) const
+    {
+        const uint16_t at = uint16_t(screenLayout.rowOffset[size_t(y)] + column);
+        const uint8_t old = video.peek(segment, at);
+        if (old & bit) video.poke(segment, at, uint8_t(old & keep));
+    }
+    void setRow(int y) const
+    {
+        const uint16_t at = uint16_t(screenLayout.rowOffset[size_t(y)] + column);
+        const uint8_t old = video.peek(segment, at);
+        if (!(old & bit)) video.poke(segment, at, uint8_t(old | bit));
+    }
+};
+
 // Clears the pixels y0 … y1 of column c that are not graticule, in the planes selected.
 void clearRun(int c, int y0, int y1)
 {
     pc::Video* video = sweepVideo();
     if (!video) return;
-    const ScreenLayout& s = screenLayout;
     if (y0 > y1) std::swap(y0, y1);
-    const int x = kGraticuleLeft + c;
-    const uint16_t seg = s.videoSegment;
-    const uint16_t column = s.columnByte[size_t(x)];
-    const uint8_t bit = s.setMask[size_t(x)];
-    const uint8_t keep = s.clearMask[size_t(x)];
-    const uint8_t columnFlags = s.columnFlags[size_t(c)];
-    for (int y = y0; y <= y1; ++y) {
-        if (columnFlags & s.rowFlags[size_t(y)]) continue;
-        const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-        const uint8_t old = video->peek(seg, at);
-        if (old & bit) video->poke(seg, at, uint8_t(old & keep));
-    }
+    const ColumnPen pen(*video, c);
+    for (int y = y0; y <= y1; ++y)
+        if (!pen.graticule(y)) pen.clearRow(y);
 }
 
 // Sets the pixels y0 … y1 of column c in the planes selected.
@@ -92,23 +118,15 @@ void setRun(int c, int y0, int y1)
 {
     pc::Video* video = sweepVideo();
     if (!video) return;
-    const ScreenLayout& s = screenLayout;
     if (y0 > y1) std::swap(y0, y1);
-    const int x = kGraticuleLeft + c;
-    const uint16_t seg = s.videoSegment;
-    const uint16_t column = s.columnByte[size_t(x)];
-    const uint8_t bit = s.setMask[size_t(x)];
-    for (int y = y0; y <= y1; ++y) {
-        const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-        const uint8_t old = video->peek(seg, at);
-        if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
-    }
+    const ColumnPen pen(*video, c);
+    for (int y = y0; y <= y1; ++y) pen.setRow(y);
 }
 
 // The old segments to erase and the new ones to draw in one column of one layer, written with the result
 // of erasing every old segment before drawing any new one, but touching each row once where segments
 // overlap: a row of a new segment is set, a row of an old segment only is cleared unless it belongs to
-// the graticule. A steady trace thus costs reads only.
+// the graticule.
 struct Span {
     int lo, hi;
 };
@@ -135,40 +153,22 @@ void drawColumn(PendingColumn& pending, int trace, int c, int16_t next)
     current = next;
 }
 
-// Writes the pending segments into column c in the planes selected.
-void flushColumn(PendingColumn& p, int c)
+// Writes the pending segments into column c in the planes selected (of video, when there is one).
+void flushColumn(PendingColumn& p, pc::Video* video, int c)
 {
-    if (p.erased + p.drawn == 0) return;
-    pc::Video* video = sweepVideo();
-    if (video) {
-        const ScreenLayout& s = screenLayout;
-        const int x = kGraticuleLeft + c;
-        const uint16_t seg = s.videoSegment;
-        const uint16_t column = s.columnByte[size_t(x)];
-        const uint8_t bit = s.setMask[size_t(x)];
-        const uint8_t keep = s.clearMask[size_t(x)];
-        const uint8_t columnFlags = s.columnFlags[size_t(c)];
+    if (video && p.erased + p.drawn > 0) {
+        const ColumnPen pen(*video, c);
         auto drawnBefore = [&p](int count, int y) {
             for (int i = 0; i < count; ++i)
                 if (p.draw[size_t(i)].lo <= y && y <= p.draw[size_t(i)].hi) return true;
             return false;
         };
-        for (int e = 0; e < p.erased; ++e) {
-            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y) {
-                if ((columnFlags & s.rowFlags[size_t(y)]) || drawnBefore(p.drawn, y)) continue;
-                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-                const uint8_t old = video->peek(seg, at);
-                if (old & bit) video->poke(seg, at, uint8_t(old & keep));
-            }
-        }
-        for (int d = 0; d < p.drawn; ++d) {
-            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y) {
-                if (drawnBefore(d, y)) continue;
-                const uint16_t at = uint16_t(s.rowOffset[size_t(y)] + column);
-                const uint8_t old = video->peek(seg, at);
-                if (!(old & bit)) video->poke(seg, at, uint8_t(old | bit));
-            }
-        }
+        for (int e = 0; e < p.erased; ++e)
+            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y)
+                if (!pen.graticule(y) && !drawnBefore(p.drawn, y)) pen.clearRow(y);
+        for (int d = 0; d < p.drawn; ++d)
+            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y)
+                if (!drawnBefore(d, y)) pen.setRow(y);
     }
     p.erased = p.drawn = 0;
 }
@@ -191,10 +191,11 @@ void eraseTracesOverScreen(int first, int second)
 {
     PendingColumn pending;
     selectPlaneOf(first);
+    pc::Video* video = sweepVideo();
     for (int c = 1; c <= kLastSweepColumn; ++c) {
         eraseColumn(pending, first, c);
         eraseColumn(pending, second, c);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
     }
 }
 
@@ -300,10 +301,98 @@ void sweepGroup(PendingColumn& pending, int live, int reference, int c, bool wit
     if (withReference) drawColumn(pending, reference, c, rowOf(reference, c + 1, sum));
 }
 
+// Rows of a trace in columns 1 … 500.
+void traceRows(int trace, bool sum, ColumnTable& rows)
+{
+    if (sum) {
+        for (int c = 1; c <= kGraticuleColumns; ++c) rows[size_t(c)] = rowOf(trace, c, true);
+        return;
+    }
+    // rowOf with the channel's scaling fetched once.
+    const TraceState& ts = traceState;
+    const ColumnTable& values = ts.columns[size_t(trace)];
+    const size_t channel = size_t(trace % 2);
+    const double step = ts.rowStep[channel], base = ts.traceBase[channel];
+    for (size_t c = 1; c <= kGraticuleColumns; ++c)
+        rows[c] = clampRow(roundRow(scaledRow(values[c], step, base)));
+}
+
+struct TraceList {
+    std::array<int, 4> traces{};
+    int count = 0;
+    void add(int trace) { traces[size_t(count++)] = trace; }
+};
+
+// One layer of a sweep from left to right, in the planes selected while its columns are swept: the old
+// segments of the traces erased go, the new segments of the traces drawn come (their rows in rows). With
+// the memo of an unchanged screen, only the columns whose segments moved are written.
+struct LayerSweep {
+    TraceList erased;
+    TraceList drawn;
+    const std::array<ColumnTable, 4>& rows;
+    const SweepMemo* unchanged;
+    pc::Video* video = sweepVideo();
+    std::array<bool, kTraceTableSize> moved{}; // with the memo: the column's row is not the one drawn last
+
+    LayerSweep(const TraceList& e, const TraceList& d, const std::array<ColumnTable, 4>& r, const SweepMemo* memo)
+        : erased(e), drawn(d), rows(r), unchanged(memo)
+    {
+        if (!unchanged) return;
+        for (int i = 0; i < drawn.count; ++i) {
+            const size_t t = size_t(drawn.traces[size_t(i)]);
+            for (size_t c = 1; c <= kGraticuleColumns; ++c) moved[c] |= rows[t][c] != unchanged->traceY[t][c];
+        }
+    }
+
+    // Columns from … to. The trace tables keep the old rows until finish, for the erase of the columns after.
+    void sweep(int from, int to) const
+    {
+        PendingColumn pending;
+        for (int c = from; c <= to; ++c) {
+            // A column joins its row to the next column's: it moved when either row did.
+            if (unchanged && !moved[size_t(c)] && !moved[size_t(c + 1)]) continue;
+            for (int i = 0; i < erased.count; ++i) eraseColumn(pending, erased.traces[size_t(i)], c);
+            for (int i = 0; i < drawn.count; ++i) {
+                const ColumnTable& r = rows[size_t(drawn.traces[size_t(i)])];
+                pending.draw[size_t(pending.drawn++)] = ordered(r[size_t(c)], r[size_t(c + 1)]);
+            }
+            flushColumn(pending, video, c);
+        }
+    }
+
+    // After the last column: the drawn traces' tables hold their new rows, and each goes on from its row in
+    // column 500.
+    void finish() const
+    {
+        TraceState& ts = traceState;
+        for (int i = 0; i < drawn.count; ++i) {
+            const size_t t = size_t(drawn.traces[size_t(i)]);
+            std::copy(rows[t].begin() + 1, rows[t].begin() + kGraticuleColumns + 1, ts.traceY[t].begin() + 1);
+            ts.currentY[t] = rows[t][kGraticuleColumns];
+        }
+    }
+};
+
+// The set-up of a sweep on video; one layer for all leaves its planes as they are selected.
+SweepSetUp sweepSetUp(const pc::Video& video, Sweep sweep, bool withReference)
+{
+    const ScreenLayout& s = screenLayout;
+    const bool layers = graphicsState.colourDisplay;
+    return SweepSetUp{.adapter = video.instance(),
+                      .screenClass = s.screenClass,
+                      .addressing = s.addressing,
+                      .videoSegment = s.videoSegment,
+                      .colourDisplay = layers,
+                      .mapMask = layers ? uint8_t(0) : video.mapMask(),
+                      .readMap = layers ? uint8_t(0) : video.readMap(),
+                      .channel1 = sweep.channel1,
+                      .channel2 = sweep.channel2,
+                      .withReference = withReference};
+}
+
 void runSweep(Sweep sweep, bool withReference)
 {
     TraceState& ts = traceState;
-    PendingColumn pending;
     if (ts.xyDrawn) {
         eraseXyPlot();
         resetTracesToCentre();
@@ -312,58 +401,70 @@ void runSweep(Sweep sweep, bool withReference)
     if (!sweep.channel2 && ts.channel2Drawn) eraseTracesOverScreen(kLive2, kReference2);
     if (!sweep.channel1 && ts.channel1Drawn) eraseTracesOverScreen(kLive1, kReference1);
 
-    auto start = [&](int trace) { ts.currentY[size_t(trace)] = rowOf(trace, 1, sweep.sum); };
+    // The rows of every trace drawn, worked out before any column is written: each column joins its row
+    // to the next column's.
+    std::array<ColumnTable, 4> rows;
+    TraceList drawn1, drawn2;
     if (sweep.channel1) {
-        start(kLive1);
-        if (withReference) start(kReference1);
+        drawn1.add(kLive1);
+        if (withReference) drawn1.add(kReference1);
     }
     if (sweep.channel2) {
-        start(kLive2);
-        if (withReference) start(kReference2);
+        drawn2.add(kLive2);
+        if (withReference) drawn2.add(kReference2);
     }
+    for (const TraceList* drawn : {&drawn1, &drawn2})
+        for (int i = 0; i < drawn->count; ++i) {
+            const int t = drawn->traces[size_t(i)];
+            traceRows(t, sweep.sum && t % 2 == 0, rows[size_t(t)]);
+        }
 
+    pc::Video* video = pc::installed() ? pc::machine().video.get() : nullptr;
+    SweepMemo& memo = ts.lastSweep;
+    const SweepSetUp setUp = video ? sweepSetUp(*video, sweep, withReference) : SweepSetUp{};
+    const SweepMemo* unchanged = video && memo.valid && memo.setUp == setUp && memo.changes == video->changes() &&
+                                         memo.traceY == ts.traceY
+                                     ? &memo
+                                     : nullptr;
     if (graphicsState.colourDisplay) {
-        // Each channel in its own plane: erasing one never touches the other. The planes take turns every
-        // eight columns (one byte of a row) rather than every column, which spares most plane selections
-        // and keeps the sweep one pass from left to right.
+        // Each channel in its own plane: erasing one never touches the other, and one layer's writes leave
+        // the other's memo true. The planes take turns every eight columns (one byte of a row), a
+        // selection of both registers each turn.
+        const LayerSweep layer1(TraceList{{kLive1, kReference1}, 2}, drawn1, rows, unchanged);
+        const LayerSweep layer2(TraceList{{kLive2, kReference2}, 2}, drawn2, rows, unchanged);
         constexpr int kColumnsPerTurn = 8;
         for (int from = 1; from <= kLastSweepColumn; from += kColumnsPerTurn) {
             const int to = std::min(from + kColumnsPerTurn - 1, kLastSweepColumn);
             if (sweep.channel1) {
                 selectChannel1Plane();
-                for (int c = from; c <= to; ++c) {
-                    eraseColumn(pending, kLive1, c);
-                    eraseColumn(pending, kReference1, c);
-                    sweepGroup(pending, kLive1, kReference1, c, withReference, sweep.sum);
-                    flushColumn(pending, c);
-                }
+                layer1.sweep(from, to);
             }
             if (sweep.channel2) {
                 selectChannel2Plane();
-                for (int c = from; c <= to; ++c) {
-                    eraseColumn(pending, kLive2, c);
-                    eraseColumn(pending, kReference2, c);
-                    sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-                    flushColumn(pending, c);
-                }
+                layer2.sweep(from, to);
             }
         }
+        if (sweep.channel1) layer1.finish();
+        if (sweep.channel2) layer2.finish();
     } else {
-        for (int c = 1; c <= kLastSweepColumn; ++c) {
-            // One layer for everything: erase every old segment of the column before drawing any new one,
-            // so that one channel's erase cannot cut the other's new segment.
-            if (sweep.channel1) eraseColumn(pending, kLive1, c), eraseColumn(pending, kReference1, c);
-            if (sweep.channel2) eraseColumn(pending, kLive2, c), eraseColumn(pending, kReference2, c);
-            if (sweep.channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sweep.sum);
-            if (sweep.channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-            flushColumn(pending, c);
-        }
-    }
-    for (int t = 0; t < 4; ++t) {
-        const bool swept = t % 2 == 0 ? sweep.channel1 : sweep.channel2;
-        if (swept && (t < 2 || withReference)) ts.traceY[size_t(t)][kGraticuleColumns] = ts.currentY[size_t(t)];
+        // One layer for everything: every old segment of a column is erased before any new one is drawn,
+        // so that one channel's erase cannot cut the other's new segment.
+        TraceList erased, drawn;
+        for (const TraceList* d : {&drawn1, &drawn2})
+            for (int i = 0; i < d->count; ++i) drawn.add(d->traces[size_t(i)]);
+        if (sweep.channel1) erased.add(kLive1), erased.add(kReference1);
+        if (sweep.channel2) erased.add(kLive2), erased.add(kReference2);
+        const LayerSweep layer(erased, drawn, rows, unchanged);
+        layer.sweep(1, kLastSweepColumn);
+        layer.finish();
     }
     selectAllPlanes();
+    memo.valid = video != nullptr;
+    if (video) {
+        memo.setUp = setUp;
+        memo.changes = video->changes();
+        memo.traceY = ts.traceY;
+    }
     ts.channel1Drawn = sweep.channel1;
     ts.channel2Drawn = sweep.channel2;
 }
@@ -377,19 +478,36 @@ int16_t sampleAt(const SampleRecord& r, long k)
 
 void fillFromFilePage(const DeviceRecord& record, int channel, long first, SourceBlock& block);
 
+// The bins that entry i of a spectrum on the logarithmic frequency axis takes the peak of, lo … hi; the
+// same for every pass, so worked out once.
+struct LogAxisBins {
+    std::array<int16_t, kBlockSize> lo{}, hi{};
+};
+const LogAxisBins& logAxisBins()
+{
+    static const LogAxisBins bins = [] {
+        LogAxisBins b;
+        for (int i = 0; i < kBlockSize; ++i) {
+            const int hi = int(std::lround(std::pow(500.0, i / 500.0)));
+            const int lo = int(std::lround(std::pow(500.0, (i - 1) / 500.0)));
+            b.hi[size_t(i)] = int16_t(std::min(hi, 500));
+            b.lo[size_t(i)] = int16_t(std::clamp(lo, 0, 500));
+        }
+        return b;
+    }();
+    return bins;
+}
+
+// Every entry of both blocks of a channel for the current device.
 void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
 {
     const DeviceKind device = DeviceKind(shared.currentDevice);
     const DeviceRecord& record = currentRecord();
-    live.fill(kZeroCode);
-    reference.fill(kZeroCode);
     long start = long(int64_t(record.viewPosition) * 500 / 4);
     switch (device) {
     case DeviceKind::Live:
-        for (int i = 0; i < kBlockSize; ++i) {
-            live[size_t(i)] = liveSample(channel, int(std::clamp<long>(start + i, -1000, 1000)));
-            reference[size_t(i)] = referenceSample(channel, int(std::clamp<long>(start + i, -1000, 1000)));
-        }
+        copyLiveSamples(channel, start, live);
+        copyReferenceSamples(channel, start, reference);
         break;
     case DeviceKind::Hold:
         // The HOLD record's reference is the record read from disk, kept in the TRANS buffers.
@@ -413,11 +531,9 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
         }
         if (record.spectrumLogAxis) {
             const SourceBlock copied = live, copiedReference = reference;
+            const LogAxisBins& bins = logAxisBins();
             for (int i = 0; i < kBlockSize; ++i) {
-                int hi = int(std::lround(std::pow(500.0, i / 500.0)));
-                int lo = int(std::lround(std::pow(500.0, (i - 1) / 500.0)));
-                hi = std::min(hi, 500);
-                lo = std::clamp(lo, 0, 500);
+                const int lo = bins.lo[size_t(i)], hi = bins.hi[size_t(i)];
                 int16_t m = copied[size_t(lo)];
                 for (int b = lo; b <= hi; ++b) m = std::max(m, copied[size_t(b)]);
                 live[size_t(i)] = m;
@@ -439,9 +555,13 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
             }
         } else {
             fillFromFilePage(record, channel, long(int64_t(record.viewPosition) * 125), live);
+            reference.fill(kZeroCode);
         }
         break;
-    case DeviceKind::Volt: break;
+    case DeviceKind::Volt:
+        live.fill(kZeroCode);
+        reference.fill(kZeroCode);
+        break;
     }
 }
 
@@ -525,6 +645,10 @@ void fillFromFilePage(const DeviceRecord& record, int channel, long first, Sourc
 // Column c of a magnified window: each of 500/m samples spans m columns joined by straight lines.
 void magnify(const SourceBlock& s, int m, int w, ColumnTable& columns)
 {
+    if (m == 1) {
+        std::copy(s.begin() + 1 + w, s.begin() + 1 + w + kGraticuleColumns, columns.begin() + 1);
+        return;
+    }
     for (int j = 1; j <= kGraticuleColumns / m; ++j) {
         const int32_t a = s[size_t(j + w)], b = s[size_t(j + w + 1)];
         for (int i = 1; i <= m; ++i) columns[size_t((j - 1) * m + i)] = int16_t(a + ((i - 1) * (b - a)) / m);
@@ -536,7 +660,7 @@ void magnify(const SourceBlock& s, int m, int w, ColumnTable& columns)
 double sampleRow(int channel, int value)
 {
     const size_t c = size_t(channel - 1);
-    return (8.0 * value - 16384.0) * traceState.rowStep[c] + traceState.traceBase[c];
+    return scaledRow(value, traceState.rowStep[c], traceState.traceBase[c]);
 }
 
 void computeChannelScaling(const DeviceRecord& record, bool spectrum)
@@ -679,6 +803,7 @@ void rollStep(bool hideMouse)
     if (blackAndWhite) toggleCrosshair();
 
     PendingColumn pending;
+    pc::Video* video = sweepVideo();
     bool channel1 = false, channel2 = false, sum = false;
     switch (ChannelMode(record.channelMode)) {
     case ChannelMode::ch1: channel1 = true; break;
@@ -696,18 +821,18 @@ void rollStep(bool hideMouse)
         if (withReference) eraseColumn(pending, kReference2, c);
         if (channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sum);
         if (channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
     } else {
         selectChannel1Plane();
         eraseColumn(pending, kLive1, c);
         if (withReference) eraseColumn(pending, kReference1, c);
         if (channel1) sweepGroup(pending, kLive1, kReference1, c, withReference, sum);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
         selectChannel2Plane();
         eraseColumn(pending, kLive2, c);
         if (withReference) eraseColumn(pending, kReference2, c);
         if (channel2) sweepGroup(pending, kLive2, kReference2, c, withReference, false);
-        flushColumn(pending, c);
+        flushColumn(pending, video, c);
     }
 
     ts.sweepColumn = int16_t(c + 1);

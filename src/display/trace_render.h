@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/device_record.h"
+#include "screen/screen_layout.h"
 
 namespace kv {
 
@@ -18,6 +19,32 @@ inline constexpr int kTraceTableSize = 506; // entries 0 … 505; columns 1 … 
 
 using ColumnTable = std::array<int16_t, kTraceTableSize>;
 
+// How a scope sweep was set up: the same set-up erases and draws the same traces in the same planes
+// through the same address tables.
+struct SweepSetUp {
+    uint64_t adapter = 0;                             // the adapter drawn on (pc::Video::instance)
+    ScreenClass screenClass = ScreenClass::large;     // the screen layout's class …
+    AddressScheme addressing = AddressScheme::egaVga; // … memory layout …
+    uint16_t videoSegment = 0;                        // … and segment, which fix its address tables
+    bool colourDisplay = false;                       // one plane per channel
+    uint8_t mapMask = 0;                              // one layer for all: the planes written
+    uint8_t readMap = 0;                              // one layer for all: the plane read
+    bool channel1 = false, channel2 = false;          // the channels swept
+    bool withReference = false;                       // the references drawn
+    bool operator==(const SweepSetUp&) const = default;
+};
+
+// What the last scope sweep left on the screen. While no byte of video memory has been written since (the
+// adapter's count of changes stands where the sweep left it) and the next sweep is set up the same way on
+// the same trace tables, a column whose new segments are the ones that sweep drew is already what the
+// next sweep would make of it, and is passed over without reading it back.
+struct SweepMemo {
+    bool valid = false;                  // a sweep is recorded
+    SweepSetUp setUp;                    // how it was set up
+    uint64_t changes = 0;                // the adapter's count of changes when it ended
+    std::array<ColumnTable, 4> traceY{}; // the trace tables it left
+};
+
 struct TraceState {
     std::array<ColumnTable, 4> columns{};    // sample value of each column 1 … 500, per trace
     std::array<ColumnTable, 4> traceY{};     // y where each drawn trace entered column c (X-Y: x and y of the points)
@@ -29,6 +56,7 @@ struct TraceState {
     bool channel2Drawn = false;              // traces 2 and 4 are on the graticule
     bool xyDrawn = false;                    // an X-Y plot is on the graticule
     int16_t sweepColumn = 1;                 // the TRANS roll's next column, 1 … 499
+    SweepMemo lastSweep;                     // what the last scope sweep left on the screen
 };
 
 extern TraceState traceState;

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "model/device_record.h"
 #include "analysis/spectrum_analysis.h"
@@ -12,6 +13,9 @@ namespace kv {
 // LIVE sample k (-505 … 505) of a channel (1, 2), as the acquisition left it. Outside that range the
 // value is the zero level 2048 (read) and writes go to a scratch cell.
 int16_t& liveSample(int channel, int k);
+// LIVE samples first, first + 1, … of a channel into out, read as liveSample reads them. For the trace
+// sweeps, which want a screen of samples at once.
+void copyLiveSamples(int channel, long first, std::span<int16_t> out);
 
 // The spectra of the channels come from the spectrum analyser (modes/spectrum.h): linearSpectrum and
 // decibelSpectrum, entries 0 … 502.
@@ -28,6 +32,8 @@ extern TraceSourceState traceSources;
 int16_t& referenceSample(int channel, int k);
 inline constexpr int kReferenceFirst = -506;
 inline constexpr int kReferenceLast = 505;
+// Reference entries first, first + 1, … of a channel into out, read as referenceSample reads them.
+void copyReferenceSamples(int channel, long first, std::span<int16_t> out);
 
 // Full scale in volts (ohms, amperes) of a channel's current range: channel 1 always from the voltage
 // ranges, channel 2 from the table of its input mode.

@@ -2,6 +2,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -36,6 +37,9 @@ struct Spread {
     }
 };
 const Spread kSpread;
+
+// Adapters built so far in this process (machines may be built on several threads).
+std::atomic<uint64_t> adapterInstances{0};
 
 // Combines new bits with the old byte under mask, as the put operation says; on is the colour's bit.
 inline uint8_t combine(uint8_t old, uint8_t mask, bool on, PutOp op)
@@ -206,7 +210,7 @@ uint32_t egaColour(uint8_t code)
 }
 
 Video::Video(Adapter adapter)
-    : adapter_(adapter), memory_(4 * kPlaneSize, 0)
+    : adapter_(adapter), instance_(++adapterInstances), memory_(4 * kPlaneSize, 0)
 {
     const VideoMode* m = detectedVideoMode(adapter);
     mode_ = m ? m : &kNoMode;
@@ -332,7 +336,8 @@ void Video::out(uint16_t port, uint8_t value)
     case 0x3C4: seqIndex_ = value & 0x07; break;
     case 0x3C5:
         seqRegs_[seqIndex_] = value;
-        if (seqIndex_ == 2) {
+        // Drawing selects the same planes again and again: the byte access stays as it is then.
+        if (seqIndex_ == 2 && (value & 0x0F) != mapMask_) {
             mapMask_ = value & 0x0F;
             writePlanes_ = mapMask_ & mode_->planes;
             refreshByteAccess();
@@ -341,7 +346,7 @@ void Video::out(uint16_t port, uint8_t value)
     case 0x3CE: gcIndex_ = value & 0x0F; break;
     case 0x3CF:
         gcRegs_[gcIndex_] = value;
-        if (gcIndex_ == 4) {
+        if (gcIndex_ == 4 && (value & 0x03) != readMap_) {
             readMap_ = value & 0x03;
             refreshByteAccess();
         }

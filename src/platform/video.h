@@ -207,7 +207,12 @@ public:
     // Returns the rows rendered: a window that presents only changes uploads just those.
     static RowSpan renderChanges(const VideoSnapshot& snapshot, const VideoSnapshot& shown, Frame& frame);
 
+    // Grows with every write to memory (whether it alters a byte or not), palette or mode, and with nothing
+    // else: while it stands still, the picture is what it was.
     uint64_t changes() const { return changes_; }
+    // A number no other adapter of this process has had, so that what the program remembers of one screen
+    // is never taken for another's that came to live at the same address.
+    uint64_t instance() const { return instance_; }
     GraphState graph; // the graphics library's state
     // Told of every text the library draws, in screen coordinates before justification (the host's text
     // log); empty for none.
@@ -227,6 +232,7 @@ private:
 
     static constexpr size_t kPlaneSize = 65536;
     Adapter adapter_;
+    uint64_t instance_;
     const VideoMode* mode_;
     bool graphics_ = false;
     std::vector<uint8_t> memory_;        // 4 planes of 64 KiB; interleaved modes use plane 0

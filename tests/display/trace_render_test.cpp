@@ -197,6 +197,74 @@ TEST(ChannelModes, BlackAndWhiteDrawsInAllPlanesAndKeepsOneChannelWhereTheyCross
     EXPECT_EQ(screen.pixel(301, 148), 15);
 }
 
+// Channel 1 steady one division up (row 116): a second refresh of the same samples changes nothing where
+// the screen is as the first left it, and puts every trace pixel right again where anything else has drawn
+// since, the samples moved or the sweep is set up otherwise.
+TEST(SteadyTraces, ASecondRefreshMendsWhatChangedAndWritesNothingElse)
+{
+    std::vector<int> joined; // a column joining row 116 to the centre line
+    for (int y = 116; y <= 148; ++y) joined.push_back(y);
+    struct Case {
+        const char* what;
+        void (*between)();
+        bool writesNothing;
+        std::vector<int> at300, at301, at302; // rows of plane 0 in columns 230 … 232
+    } cases[] = {
+        {"nothing", [] {}, true, {116}, {116}, {116}},
+        {"a trace pixel cleared by the library", [] { pc::putPixel(301, 116, 0); }, false, {116}, {116}, {116}},
+        {"a stray pixel of the trace's plane on the references' old row", [] { pc::putPixel(301, 148, kPlane0); },
+         false, {116}, {116}, {116}},
+        {"sample 231 back on the centre line: the columns on both sides of it", [] { kv::liveSample(1, 231) = 2048; },
+         false, joined, joined, {116}},
+        {"the reference shown", [] { kv::recordOf(DeviceKind::Live).referenceShown = 1; }, false, {116, 148},
+         {116, 148}, {116, 148}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceScreen screen(Adapter::vga);
+        fillLive(1, 2048 + 512);
+        kv::refreshTraces();
+        c.between();
+        const uint64_t before = screen.pc.video().changes();
+        kv::refreshTraces();
+        if (c.writesNothing) {
+            EXPECT_EQ(screen.pc.video().changes(), before);
+        }
+        EXPECT_EQ(rowsAt(screen, 300, kPlane0), c.at300);
+        EXPECT_EQ(rowsAt(screen, 301, kPlane0), c.at301);
+        EXPECT_EQ(rowsAt(screen, 302, kPlane0), c.at302);
+        EXPECT_TRUE(rowsAt(screen, 301, 15 & ~kPlane0).empty());
+    }
+}
+
+// LIVE reads a screen of samples from 125 · view position on: samples −505 … 505 of the record and entries
+// −506 … 505 of the reference, the zero level outside them.
+TEST(Sources, LiveScreensAtTheEdgesOfTheRecord)
+{
+    TraceScreen screen(Adapter::vga);
+    for (int k = -505; k <= 505; ++k) kv::liveSample(1, k) = int16_t(k);
+    for (int k = kv::kReferenceFirst; k <= kv::kReferenceLast; ++k) kv::referenceSample(1, k) = int16_t(1000 + k);
+    struct Case {
+        int32_t viewPosition;
+        std::vector<std::pair<int, int>> live, reference; // column, value
+    } cases[] = {
+        {0, {{1, 1}, {500, 500}}, {{1, 1001}, {500, 1500}}},
+        {1, {{1, 126}, {380, 505}, {381, 2048}, {500, 2048}}, {{380, 1505}, {381, 2048}}},
+        {-4, {{1, -499}, {500, 0}}, {{1, 501}, {500, 1000}}},
+        {-5, {{1, 2048}, {119, 2048}, {120, -505}, {500, -125}}, {{118, 2048}, {119, 494}, {120, 495}}},
+        {40, {{1, 2048}, {500, 2048}}, {{1, 2048}, {500, 2048}}},
+        {-400000, {{1, 2048}, {500, 2048}}, {{1, 2048}, {500, 2048}}},
+    };
+    for (const Case& c : cases) {
+        screen.record().viewPosition = c.viewPosition;
+        kv::buildColumns(1);
+        for (auto [column, value] : c.live)
+            EXPECT_EQ(kv::traceState.columns[kv::kLive1][size_t(column)], value) << c.viewPosition << " column " << column;
+        for (auto [column, value] : c.reference)
+            EXPECT_EQ(kv::traceState.columns[kv::kReference1][size_t(column)], value) << c.viewPosition << " column " << column;
+    }
+}
+
 TEST(ModeChanges, TheLayerNoLongerWantedGoesInTheSameRefresh)
 {
     struct Case {

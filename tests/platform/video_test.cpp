@@ -41,6 +41,31 @@ TEST(PlanarMemory, WritesReachTheMaskedPlanesAndReadsComeFromTheSelectedOne)
     EXPECT_EQ(pc.video().pixel(327, 12), 2);
 }
 
+// Drawing selects the same planes over and over, and a mode set puts every plane back: a selection takes
+// effect whatever was selected before it.
+TEST(PlanarMemory, ASelectionRepeatedOrMadeAgainAfterAModeSetTakesEffect)
+{
+    VideoMachine pc(Adapter::vga);
+    pc.graphics(1);
+    selectPlanes(0x02);
+    readPlane(1);
+    selectPlanes(0x02);
+    readPlane(1);
+    pc::poke(kPlanar, 500, 0x5A);
+    EXPECT_EQ(pc::peek(kPlanar, 500), 0x5A);
+    EXPECT_EQ(planeByte(0, 500), 0x00);
+    pc.graphics(1); // every plane written, plane 0 read
+    EXPECT_EQ(pc.video().mapMask(), 0x0F);
+    pc::poke(kPlanar, 600, 0x11);
+    EXPECT_EQ(pc::peek(kPlanar, 600), 0x11);
+    selectPlanes(0x02);
+    readPlane(1);
+    pc::poke(kPlanar, 700, 0x22);
+    EXPECT_EQ(pc::peek(kPlanar, 700), 0x22);
+    EXPECT_EQ(planeByte(0, 700), 0x00);
+    EXPECT_EQ(planeByte(1, 600), 0x11);
+}
+
 TEST(PlanarMemory, PlanesAreIndependentLayers)
 {
     VideoMachine pc(Adapter::ega);
