@@ -65,6 +65,25 @@ void refresh(benchmark::State& state, pc::Adapter adapter, bool colour, bool mov
     }
 }
 
+// The start-up LIVE screen (channel 1 alone, no references) showing a triggered signal: most columns stay
+// where they were, ten samples move four rows every pass, as with the generator's sine at 1 us/div.
+void refreshStartUpScreen(benchmark::State& state)
+{
+    TraceBench bench(pc::Adapter::vga, true);
+    kv::DeviceRecord& r = kv::recordOf(kv::DeviceKind::Live);
+    r.channelMode = 1;
+    r.referenceShown = 0;
+    for (int k = -505; k <= 505; ++k) kv::liveSample(1, k) = int16_t(2048 + 4 * k);
+    int16_t step = 64;
+    for (auto _ : state) {
+        for (int k = 25; k <= 475; k += 50) kv::liveSample(1, k) = int16_t(kv::liveSample(1, k) + step);
+        step = int16_t(-step);
+        kv::refreshTraces();
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(refreshStartUpScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(refresh, vgaColourMoving, pc::Adapter::vga, true, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(refresh, vgaColourSteady, pc::Adapter::vga, true, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(refresh, vgaBlackAndWhiteMoving, pc::Adapter::vga, false, true)->Unit(benchmark::kMicrosecond);

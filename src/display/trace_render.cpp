@@ -73,17 +73,16 @@ pc::Video* sweepVideo()
 // written only when its pixel changes, so that a trace that stays where it was costs reads only, and with
 // several planes selected an unchanged byte is not copied from the plane read into the others.
 struct ColumnPen {
-    pc::Video& video;
-    uint16_t segment;
+    pc::VideoBytes& bytes;
     uint16_t column; // byte of the column within a row
     uint8_t bit;
     uint8_t keep;    // every bit but the column's
     uint8_t dots;    // the column's graticule flags, against the rows' flags
 
-    ColumnPen(pc::Video& v, int c)
-        : video(v), segment(screenLayout.videoSegment),
-          column(screenLayout.columnByte[size_t(kGraticuleLeft + c)]), bit(screenLayout.setMask[size_t(kGraticuleLeft + c)]),
-          keep(screenLayout.clearMask[size_t(kGraticuleLeft + c)]), dots(screenLayout.columnFlags[size_t(c)])
+    ColumnPen(pc::VideoBytes& b, int c)
+        : bytes(b), column(screenLayout.columnByte[size_t(kGraticuleLeft + c)]),
+          bit(screenLayout.setMask[size_t(kGraticuleLeft + c)]), keep(screenLayout.clearMask[size_t(kGraticuleLeft + c)]),
+          dots(screenLayout.columnFlags[size_t(c)])
     {
     }
 
@@ -91,14 +90,14 @@ struct ColumnPen {
     void clearRow(int y) const
     {
         const uint16_t at = uint16_t(screenLayout.rowOffset[size_t(y)] + column);
-        const uint8_t old = video.peek(segment, at);
-        if (old & bit) video.poke(segment, at, uint8_t(old & keep));
+        const uint8_t old = bytes.peek(at);
+        if (old & bit) bytes.poke(at, uint8_t(old & keep));
     }
     void setRow(int y) const
     {
         const uint16_t at = uint16_t(screenLayout.rowOffset[size_t(y)] + column);
-        const uint8_t old = video.peek(segment, at);
-        if (!(old & bit)) video.poke(segment, at, uint8_t(old | bit));
+        const uint8_t old = bytes.peek(at);
+        if (!(old & bit)) bytes.poke(at, uint8_t(old | bit));
     }
 };
 
@@ -108,7 +107,8 @@ void clearRun(int c, int y0, int y1)
     pc::Video* video = sweepVideo();
     if (!video) return;
     if (y0 > y1) std::swap(y0, y1);
-    const ColumnPen pen(*video, c);
+    pc::VideoBytes bytes(*video, screenLayout.videoSegment);
+    const ColumnPen pen(bytes, c);
     for (int y = y0; y <= y1; ++y)
         if (!pen.graticule(y)) pen.clearRow(y);
 }
@@ -119,7 +119,8 @@ void setRun(int c, int y0, int y1)
     pc::Video* video = sweepVideo();
     if (!video) return;
     if (y0 > y1) std::swap(y0, y1);
-    const ColumnPen pen(*video, c);
+    pc::VideoBytes bytes(*video, screenLayout.videoSegment);
+    const ColumnPen pen(bytes, c);
     for (int y = y0; y <= y1; ++y) pen.setRow(y);
 }
 
@@ -153,22 +154,39 @@ void drawColumn(PendingColumn& pending, int trace, int c, int16_t next)
     current = next;
 }
 
-// Writes the pending segments into column c in the planes selected (of video, when there is one).
+// Clears the rows of an old segment that no new segment of the column takes, leaving the graticule: the
+// new segments are stepped over a piece at a time, not looked up row by row.
+void clearOutside(const ColumnPen& pen, Span old, const PendingColumn& p)
+{
+    int y = old.lo;
+    while (y <= old.hi) {
+        int end = old.hi;
+        bool inside = false;
+        for (int d = 0; d < p.drawn; ++d) {
+            const Span& kept = p.draw[size_t(d)];
+            if (kept.lo <= y && y <= kept.hi) {
+                y = kept.hi + 1;
+                inside = true;
+            } else if (kept.lo > y) {
+                end = std::min(end, kept.lo - 1);
+            }
+        }
+        if (inside) continue;
+        for (; y <= end; ++y)
+            if (!pen.graticule(y)) pen.clearRow(y);
+    }
+}
+
+// Writes the pending segments into column c in the planes selected (of video, when there is one). A row
+// met again finds what its first visit left and is not written twice.
 void flushColumn(PendingColumn& p, pc::Video* video, int c)
 {
     if (video && p.erased + p.drawn > 0) {
-        const ColumnPen pen(*video, c);
-        auto drawnBefore = [&p](int count, int y) {
-            for (int i = 0; i < count; ++i)
-                if (p.draw[size_t(i)].lo <= y && y <= p.draw[size_t(i)].hi) return true;
-            return false;
-        };
-        for (int e = 0; e < p.erased; ++e)
-            for (int y = p.erase[size_t(e)].lo; y <= p.erase[size_t(e)].hi; ++y)
-                if (!pen.graticule(y) && !drawnBefore(p.drawn, y)) pen.clearRow(y);
+        pc::VideoBytes bytes(*video, screenLayout.videoSegment);
+        const ColumnPen pen(bytes, c);
+        for (int e = 0; e < p.erased; ++e) clearOutside(pen, p.erase[size_t(e)], p);
         for (int d = 0; d < p.drawn; ++d)
-            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y)
-                if (!drawnBefore(d, y)) pen.setRow(y);
+            for (int y = p.draw[size_t(d)].lo; y <= p.draw[size_t(d)].hi; ++y) pen.setRow(y);
     }
     p.erased = p.drawn = 0;
 }

@@ -219,6 +219,7 @@ public:
     std::function<void(int x, int y, int justifyH, int justifyV, int colour, std::string_view cp437)> textObserver;
 
 private:
+    friend class VideoBytes;
     uint8_t* plane(int p) { return memory_.data() + size_t(p) * kPlaneSize; }
     const uint8_t* plane(int p) const { return memory_.data() + size_t(p) * kPlaneSize; }
     // Offset of address segment:offset in the flat memory of an interleaved mode, or -1.
@@ -251,6 +252,52 @@ private:
     uint64_t publishedChanges_ = ~uint64_t(0);
     mutable std::mutex publishMutex_;
     VideoSnapshot published_;
+};
+
+// Byte access by segment and offset for a burst of direct drawing during which nothing else touches the
+// adapter (no register write, no other drawing): what the planes of planar memory are is looked up once
+// for the burst instead of at every byte. Reads and writes are those of Video::peek and Video::poke; the
+// writes count among the adapter's changes when the burst ends.
+class VideoBytes {
+public:
+    VideoBytes(Video& video, uint16_t segment)
+        : video_(video), segment_(segment), planar_(video.planarAccess_),
+          base_(uint32_t(segment) * 16 - 0xA0000u), read_(video.readPlane_), write_(video.writePlane_),
+          writeCount_(video.writePlaneCount_)
+    {
+    }
+    ~VideoBytes() { video_.changes_ += writes_; }
+    VideoBytes(const VideoBytes&) = delete;
+    VideoBytes& operator=(const VideoBytes&) = delete;
+
+    uint8_t peek(uint16_t offset) const
+    {
+        if (!planar_) return video_.peek(segment_, offset);
+        const uint32_t o = base_ + offset;
+        if (o >= Video::kPlaneSize) return 0xFF;
+        return read_ ? read_[o] : 0;
+    }
+    void poke(uint16_t offset, uint8_t value)
+    {
+        if (!planar_) {
+            video_.poke(segment_, offset, value);
+            return;
+        }
+        const uint32_t o = base_ + offset;
+        if (o >= Video::kPlaneSize) return;
+        for (int i = 0; i < writeCount_; ++i) write_[size_t(i)][o] = value;
+        ++writes_;
+    }
+
+private:
+    Video& video_;
+    uint16_t segment_;
+    bool planar_;                    // the planes below stand for the memory
+    uint32_t base_;                  // planar: offset 0 of the segment within a plane, wrapping below A000h
+    const uint8_t* read_;            // planar: the plane read, or none
+    std::array<uint8_t*, 4> write_;  // planar: the planes written
+    int writeCount_;
+    uint64_t writes_ = 0;            // planar writes made, for the adapter's changes
 };
 
 // The program's direct video access: byte access by segment and offset on the installed adapter (FFh and

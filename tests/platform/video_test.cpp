@@ -66,6 +66,51 @@ TEST(PlanarMemory, ASelectionRepeatedOrMadeAgainAfterAModeSetTakesEffect)
     EXPECT_EQ(planeByte(1, 600), 0x11);
 }
 
+// A burst of byte access reads and writes what single accesses do, wherever the segment points and whatever
+// planes are selected, and its writes count among the adapter's changes once it ends.
+TEST(ByteBursts, ReadAndWriteAsSingleAccessesDo)
+{
+    struct Case {
+        const char* what;
+        Adapter adapter;
+        int mode;
+        uint8_t mapMask, readMap;
+        uint16_t segment;
+    } cases[] = {
+        {"VGA, planes 0 and 2 written, plane 2 read", Adapter::vga, 1, 0x05, 2, kPlanar},
+        {"VGA, no plane written", Adapter::vga, 1, 0x00, 3, kPlanar},
+        {"EGA mono, reading and writing a plane it lacks", Adapter::egaMono, 3, 0x02, 1, kPlanar},
+        {"VGA through A800h: the upper half of the window and beyond", Adapter::vga, 1, 0x0F, 0, 0xA800},
+        {"VGA through a segment below the window", Adapter::vga, 1, 0x0F, 0, 0x9FFF},
+        {"Hercules interleaved memory", Adapter::hercules, 0, 0x0F, 0, 0xB000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Video single(c.adapter), burst(c.adapter);
+        for (pc::Video* v : {&single, &burst}) {
+            ASSERT_TRUE(v->setMode(c.mode));
+            v->out(0x3C4, 2), v->out(0x3C5, c.mapMask);
+            v->out(0x3CE, 4), v->out(0x3CF, c.readMap);
+        }
+        {
+            pc::VideoBytes bytes(burst, c.segment);
+            for (int i = 0; i < 400; ++i) {
+                const auto offset = uint16_t(i * 331 + (i & 1) * 0x7F00);
+                const auto value = uint8_t(i * 37);
+                single.poke(c.segment, offset, value);
+                bytes.poke(offset, value);
+                ASSERT_EQ(bytes.peek(offset), single.peek(c.segment, offset)) << i;
+                ASSERT_EQ(bytes.peek(uint16_t(offset + 1)), single.peek(c.segment, uint16_t(offset + 1))) << i;
+            }
+        }
+        EXPECT_EQ(burst.changes(), single.changes());
+        pc::Frame a, b;
+        single.present(a);
+        burst.present(b);
+        EXPECT_EQ(a.pixels, b.pixels);
+    }
+}
+
 TEST(PlanarMemory, PlanesAreIndependentLayers)
 {
     VideoMachine pc(Adapter::ega);
