@@ -76,8 +76,6 @@ void PollSkip::skip(int segments)
     m.virtualClock->advanceNs(periods * sum.ns);
     m.bus.countSkippedAccesses(periods * sum.accesses);
     m.inputPolls += periods * sum.inputPolls;
-    skippedPeriods_ += periods;
-    skippedNs_ += periods * sum.ns;
 }
 
 void PollSkip::begin(const ParallelPort& port, uint64_t work)

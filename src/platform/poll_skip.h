@@ -20,9 +20,6 @@ class PollSkip final : public PollWatcher {
 public:
     explicit PollSkip(Machine& machine) : machine_(machine) {}
     void statusRead(ParallelPort& port, uint8_t value) override;
-    // Poll periods skipped so far, and the virtual time they covered.
-    uint64_t skippedPeriods() const { return skippedPeriods_; }
-    uint64_t skippedNs() const { return skippedNs_; }
 
 private:
     // One segment: the accesses from one watched status read to the next, that read included.
@@ -57,7 +54,6 @@ private:
     int newest_ = -1;
     // Where the open segment began.
     uint64_t accesses_ = 0, startNs_ = 0, inputPolls_ = 0, stateChanges_ = 0, work_ = 0;
-    uint64_t skippedPeriods_ = 0, skippedNs_ = 0;
 };
 
 } // namespace pc
