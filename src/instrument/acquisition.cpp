@@ -330,12 +330,18 @@ void readChannel(int c, AcquisitionSettings& s, ScratchRecord& scratch, int32_t 
     writeRegister(regs::kRangeCode, uint8_t(configuration.rangeCode | kRangeCodeReading));
     writeRegister(regs::kControl, kControlBulkRead);
     bool over = false, inBand = true;
-    for (int32_t k = s.postTrigger - span; k <= s.postTrigger - a.e; ++k) {
-        const uint16_t v = readSampleNibblePair();
-        const int32_t pos = k + a.g;
-        if (pos >= SampleRecord::kFirst && pos <= SampleRecord::kLast) scratch.put(c, pos, int16_t(v));
-        if (v >= upper || v <= lower) inBand = false;
-        if (v > kOverRangeHigh || v < kOverRangeLow) over = true;
+    const int32_t last = s.postTrigger - a.e;
+    uint16_t chunk[256];
+    for (int32_t k = s.postTrigger - span; k <= last;) {
+        const int32_t n = std::min<int32_t>(last - k + 1, int32_t(std::size(chunk)));
+        readSamples(std::span(chunk, size_t(n)));
+        for (int32_t i = 0; i < n; ++i, ++k) {
+            const uint16_t v = chunk[i];
+            const int32_t pos = k + a.g;
+            if (pos >= SampleRecord::kFirst && pos <= SampleRecord::kLast) scratch.put(c, pos, int16_t(v));
+            if (v >= upper || v <= lower) inBand = false;
+            if (v > kOverRangeHigh || v < kOverRangeLow) over = true;
+        }
     }
     s.overRange[c] = over;
     s.underRange[c] = inBand;

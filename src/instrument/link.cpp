@@ -33,21 +33,65 @@ size_t findPortMarker(std::span<const uint8_t> image)
     return static_cast<size_t>(found - image.begin());
 }
 
-void out(uint16_t offset, uint8_t value)
-{
-    const uint16_t port = static_cast<uint16_t>(instrumentLink.port + offset);
-    if (instrumentLink.slowIo) pc::portOutRepeated(port, value, kSlowIoRepeat);
-    else pc::portOut(port, value);
-}
+// The accesses of one link operation, collected and made in one platform call: the instrument sees the
+// same accesses at the same times as when they are made one by one. Reads are kept, in order, for the
+// operation to pick up after make().
+class Accesses {
+public:
+    void out(pc::ParallelRegister reg, uint8_t value)
+    {
+        if (count_ == steps_.size()) flush();
+        steps_[count_++] = {reg, value, false};
+    }
+    // Returns where the value read will be found.
+    size_t inStatus()
+    {
+        if (count_ == steps_.size()) flush();
+        steps_[count_++] = {pc::ParallelRegister::status, 0, true};
+        return queuedReads_++;
+    }
+    void writeRegister(uint8_t address, uint8_t value)
+    {
+        using enum pc::ParallelRegister;
+        out(data, address);
+        out(control, kControlAddressStrobe);
+        out(control, kControlIdle);
+        out(data, value);
+        out(control, kControlDataStrobe);
+        out(control, kControlIdle);
+    }
+    // A register read; the value is readValue(returned index) after make().
+    size_t readRegister(uint8_t address)
+    {
+        writeRegister(kReadSelectRegister, address);
+        // Data bit 1 chooses the nibble: 1 the high one, 0 the low one. The nibble arrives on status bits 3..6.
+        out(pc::ParallelRegister::data, 0xFE);
+        const size_t high = inStatus();
+        out(pc::ParallelRegister::data, 0xFC);
+        inStatus();
+        return high;
+    }
+    void make() { flush(); }
+    uint8_t read(size_t index) const { return reads_[index]; }
+    uint8_t readValue(size_t index) const
+    {
+        return static_cast<uint8_t>(((read(index) >> 3) & 0x0F) * 16 + ((read(index + 1) >> 3) & 0x0F));
+    }
 
-uint8_t in(uint16_t offset)
-{
-    const uint16_t port = static_cast<uint16_t>(instrumentLink.port + offset);
-    return instrumentLink.slowIo ? pc::portInRepeated(port, kSlowIoRepeat) : pc::portIn(port);
-}
-
-// The read nibble arrives on status bits 3..6.
-uint8_t statusNibble() { return static_cast<uint8_t>((in(kStatusRegister) >> 3) & 0x0F); }
+private:
+    void flush()
+    {
+        const size_t first = madeReads_;
+        madeReads_ = queuedReads_;
+        pc::portSequence(instrumentLink.port, std::span(steps_.data(), count_), instrumentLink.slowIo ? kSlowIoRepeat : 1,
+                         1, std::span(reads_).subspan(first, madeReads_ - first));
+        count_ = 0;
+    }
+    std::array<pc::PortStep, 1024> steps_;
+    size_t count_ = 0;
+    std::array<uint8_t, 128> reads_{};
+    size_t queuedReads_ = 0, madeReads_ = 0;
+};
 
 bool bitOf(uint32_t word, int bit) { return ((word >> bit) & 1) != 0; }
 
@@ -79,48 +123,70 @@ constexpr uint16_t kMemoryBlockSize = 256;
 uint8_t chainData(bool bit) { return bit ? kSerialData : 0; }
 
 // The master drives the memory's data line.
-void memoryDrive(bool data, bool clock)
+void memoryDrive(Accesses& a, bool data, bool clock)
 {
-    writeRegister(kMemoryLines,
-                  static_cast<uint8_t>(kMemoryEnable | kMemoryDrive | (data ? kMemoryDataOut : 0) | (clock ? kMemoryClock : 0)));
+    a.writeRegister(kMemoryLines,
+                    static_cast<uint8_t>(kMemoryEnable | kMemoryDrive | (data ? kMemoryDataOut : 0) | (clock ? kMemoryClock : 0)));
 }
 
-// The memory drives the data line; returns what it shows.
-bool memoryRead(bool clock)
+// The memory drives the data line; what it shows is readValue(returned index), bit kMemoryDataInBit.
+size_t memoryRead(Accesses& a, bool clock)
 {
-    writeRegister(kMemoryLines, static_cast<uint8_t>(kMemoryEnable | (clock ? kMemoryClock : 0)));
-    return bitOf(readRegister(kMemoryDataInRegister), kMemoryDataInBit);
+    a.writeRegister(kMemoryLines, static_cast<uint8_t>(kMemoryEnable | (clock ? kMemoryClock : 0)));
+    return a.readRegister(kMemoryDataInRegister);
 }
 
-void memoryStart()
+void memoryStart(Accesses& a)
 {
-    memoryDrive(true, true);
-    memoryDrive(false, true);
-    memoryDrive(false, false);
+    memoryDrive(a, true, true);
+    memoryDrive(a, false, true);
+    memoryDrive(a, false, false);
 }
 
-void memoryStop()
+void memoryStop(Accesses& a)
 {
-    memoryDrive(false, true);
-    memoryDrive(true, true);
+    memoryDrive(a, false, true);
+    memoryDrive(a, true, true);
 }
 
 // Sends a byte from bit 7 down, then clocks the acknowledge slot without looking at it.
-void memorySendByte(uint8_t byte)
+void memorySendByte(Accesses& a, uint8_t byte)
 {
     for (int bit = 7; bit >= 0; --bit) {
         const bool b = bitOf(byte, bit);
-        memoryDrive(b, false);
-        memoryDrive(b, true);
-        memoryDrive(b, false);
+        memoryDrive(a, b, false);
+        memoryDrive(a, b, true);
+        memoryDrive(a, b, false);
     }
-    memoryRead(false);
-    memoryRead(true);
-    memoryDrive(false, false);
+    memoryRead(a, false);
+    memoryRead(a, true);
+    memoryDrive(a, false, false);
 }
 
-void latchTrigger(uint8_t x) { serialByteLatched(x, 128); }
-void latchGenerator(uint8_t x) { serialByteLatched(x, 64); }
+void latchByte(Accesses& a, uint8_t value, uint8_t latch)
+{
+    a.writeRegister(kChainSelect, kNothingSelected);
+    for (int bit = 7; bit >= 0; --bit) {
+        const uint8_t d = chainData(bitOf(value, bit));
+        a.writeRegister(kChainSerial, d);
+        a.writeRegister(kChainSerial, d | kSerialClock);
+    }
+    a.writeRegister(kChainSelect, latch | kNothingSelected);
+    a.writeRegister(kChainSelect, kNothingSelected);
+}
+
+void shiftWord(Accesses& a, uint16_t word)
+{
+    uint8_t c = 0;
+    for (int bit = 15; bit >= 0; --bit) {
+        c = bitOf(word, bit) ? kShiftData : 0;
+        a.writeRegister(kShiftRegister, c | kShiftHold);
+        a.writeRegister(kShiftRegister, c | kShiftHold | kShiftClock);
+    }
+    a.writeRegister(kShiftRegister, c | kShiftHold | kShiftClock | kShiftLatch);
+    a.writeRegister(kShiftRegister, c | kShiftHold | kShiftClock);
+}
+
 
 } // namespace
 
@@ -142,173 +208,187 @@ int32_t portInImage(std::span<const uint8_t> image)
 
 void writeRegister(uint8_t address, uint8_t value)
 {
-    out(kDataRegister, address);
-    out(kControlRegister, kControlAddressStrobe);
-    out(kControlRegister, kControlIdle);
-    out(kDataRegister, value);
-    out(kControlRegister, kControlDataStrobe);
-    out(kControlRegister, kControlIdle);
+    Accesses a;
+    a.writeRegister(address, value);
+    a.make();
 }
 
 uint8_t readRegister(uint8_t address)
 {
-    writeRegister(kReadSelectRegister, address);
-    // Data bit 1 chooses the nibble: 1 the high one, 0 the low one.
-    out(kDataRegister, 0xFE);
-    const uint8_t high = statusNibble();
-    out(kDataRegister, 0xFC);
-    const uint8_t low = statusNibble();
-    return static_cast<uint8_t>(high * 16 + low);
+    Accesses a;
+    const size_t at = a.readRegister(address);
+    a.make();
+    return a.readValue(at);
 }
 
 void serialWord16(uint8_t select, uint16_t second, uint16_t first)
 {
+    Accesses a;
     const uint16_t words[2] = {first, static_cast<uint16_t>(second | 0x8000)};
     for (uint16_t word : words) {
-        writeRegister(kChainSerial, kSerialClock);
-        writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
+        a.writeRegister(kChainSerial, kSerialClock);
+        a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
         for (int bit = 15; bit >= 0; --bit) {
             const uint8_t d = chainData(bitOf(word, bit));
-            writeRegister(kChainSerial, d | kSerialClock);
-            writeRegister(kChainSerial, d);
+            a.writeRegister(kChainSerial, d | kSerialClock);
+            a.writeRegister(kChainSerial, d);
         }
-        writeRegister(kChainSerial, kSerialClock);
-        writeRegister(kChainSelect, kNothingSelected);
+        a.writeRegister(kChainSerial, kSerialClock);
+        a.writeRegister(kChainSelect, kNothingSelected);
     }
+    a.make();
 }
 
 void serialWord10(uint8_t select, uint8_t value, bool highBit)
 {
-    writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
-    writeRegister(kChainSerial, 0);
+    Accesses a;
+    a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
+    a.writeRegister(kChainSerial, 0);
     const uint16_t word = static_cast<uint16_t>((~value & 0xFF) + (highBit ? 256 : 0));
     for (int bit = 9; bit >= 0; --bit) {
         const uint8_t d = chainData(bitOf(word, bit));
-        writeRegister(kChainSerial, d);
-        writeRegister(kChainSerial, d | kSerialClock);
+        a.writeRegister(kChainSerial, d);
+        a.writeRegister(kChainSerial, d | kSerialClock);
     }
-    writeRegister(kChainSelect, kNothingSelected);
-    writeRegister(kChainSerial, 0);
+    a.writeRegister(kChainSelect, kNothingSelected);
+    a.writeRegister(kChainSerial, 0);
+    a.make();
 }
 
 void serialByteLatched(uint8_t value, uint8_t latch)
 {
-    writeRegister(kChainSelect, kNothingSelected);
-    for (int bit = 7; bit >= 0; --bit) {
-        const uint8_t d = chainData(bitOf(value, bit));
-        writeRegister(kChainSerial, d);
-        writeRegister(kChainSerial, d | kSerialClock);
-    }
-    writeRegister(kChainSelect, latch | kNothingSelected);
-    writeRegister(kChainSelect, kNothingSelected);
+    Accesses a;
+    latchByte(a, value, latch);
+    a.make();
 }
 
 void shiftWord16(uint16_t word)
 {
-    uint8_t c = 0;
-    for (int bit = 15; bit >= 0; --bit) {
-        c = bitOf(word, bit) ? kShiftData : 0;
-        writeRegister(kShiftRegister, c | kShiftHold);
-        writeRegister(kShiftRegister, c | kShiftHold | kShiftClock);
-    }
-    writeRegister(kShiftRegister, c | kShiftHold | kShiftClock | kShiftLatch);
-    writeRegister(kShiftRegister, c | kShiftHold | kShiftClock);
+    Accesses a;
+    shiftWord(a, word);
+    a.make();
 }
 
 void shiftDac10(uint16_t& shadow, uint8_t value, int index)
 {
     // Chain outputs 5, 4 and 6 are the converter's data, clock and load lines.
     constexpr uint16_t kDacData = 0x20, kDacClock = 0x10, kDacLoad = 0x40;
+    Accesses a;
     const int word = (index == 1 ? 255 - value : value) + 256 * (index - 1);
     for (int bit = 9; bit >= 0; --bit) {
         shadow = static_cast<uint16_t>((shadow & ~(kDacData | kDacClock | kDacLoad)) | (bitOf(word, bit) ? kDacData : 0));
-        shiftWord16(shadow);
+        shiftWord(a, shadow);
         shadow |= kDacClock;
-        shiftWord16(shadow);
+        shiftWord(a, shadow);
     }
     shadow |= kDacLoad;
-    shiftWord16(shadow);
+    shiftWord(a, shadow);
+    a.make();
 }
 
 void dac12Trigger(uint8_t mode, uint16_t second, uint16_t first)
 {
+    constexpr uint8_t kLatch = 128;
+    Accesses a;
     const uint16_t word1 = std::min<uint16_t>(first, 4095);
     const uint16_t word2 = second >= 4096 ? 0x8FFF : static_cast<uint16_t>(second | 0x8000);
     uint8_t d = 0;
     auto sendBits = [&](uint8_t& s, uint16_t word) {
         for (int bit = 15; bit >= 0; --bit) {
             d = chainData(bitOf(word, bit));
-            latchTrigger(static_cast<uint8_t>((s & 0x0F) | d | 0x20));
+            latchByte(a, static_cast<uint8_t>((s & 0x0F) | d | 0x20), kLatch);
             s = static_cast<uint8_t>(d | (s & 0x0F));
-            latchTrigger(s);
+            latchByte(a, s, kLatch);
         }
     };
     uint8_t s = static_cast<uint8_t>((mode & 0x8F) | 0x20);
-    latchTrigger(s);
+    latchByte(a, s, kLatch);
     sendBits(s, word1);
-    latchTrigger(s | 0x20);
+    latchByte(a, s | 0x20, kLatch);
     const uint8_t t = s | 0x60;
-    latchTrigger(t);
+    latchByte(a, t, kLatch);
 
     s = static_cast<uint8_t>(0x60 | d | (t & 0x8F));
-    latchTrigger(s);
+    latchByte(a, s, kLatch);
     sendBits(s, word2);
-    latchTrigger(s | 0x20);
-    latchTrigger(s | 0x60);
+    latchByte(a, s | 0x20, kLatch);
+    latchByte(a, s | 0x60, kLatch);
+    a.make();
 }
 
 void dac12Generator(uint8_t mode, uint16_t second, uint16_t first)
 {
+    constexpr uint8_t kLatch = 64;
+    Accesses a;
     const uint16_t words[2] = {static_cast<uint16_t>(first | 1), static_cast<uint16_t>(second | 0x8000)};
     uint8_t s = mode;
     uint8_t d = 0;
     for (uint16_t word : words) {
         s = static_cast<uint8_t>(d | (s & 0x8F) | 0x30);
-        latchGenerator(s);
+        latchByte(a, s, kLatch);
         for (int bit = 15; bit >= 0; --bit) {
             d = bitOf(word, bit) ? 0x40 : 0;
-            latchGenerator(static_cast<uint8_t>((s & 0x0F) | d | 0x20));
+            latchByte(a, static_cast<uint8_t>((s & 0x0F) | d | 0x20), kLatch);
             s = static_cast<uint8_t>(d | (s & 0x0F));
-            latchGenerator(s);
+            latchByte(a, s, kLatch);
         }
-        latchGenerator(s | 0x20);
+        latchByte(a, s | 0x20, kLatch);
         s |= 0x30;
-        latchGenerator(s);
+        latchByte(a, s, kLatch);
     }
+    a.make();
 }
 
 uint8_t readSerialMemory(uint16_t address)
 {
     // The memory answers as two devices of 256 bytes; the block bit sits in the device byte.
     const uint8_t block = address < kMemoryBlockSize ? 0 : 2;
-    memoryStart();
-    memorySendByte(kMemoryDevice + block);
-    memorySendByte(static_cast<uint8_t>(address & 0xFF));
-    memoryStop();
-    memoryStart();
-    memorySendByte(kMemoryDevice + block + 1);
-    uint8_t byte = 0;
-    for (int bit = 7; bit >= 0; --bit) {
-        memoryRead(false);
-        if (memoryRead(true)) byte |= static_cast<uint8_t>(1 << bit);
-        memoryRead(false);
+    Accesses a;
+    memoryStart(a);
+    memorySendByte(a, kMemoryDevice + block);
+    memorySendByte(a, static_cast<uint8_t>(address & 0xFF));
+    memoryStop(a);
+    memoryStart(a);
+    memorySendByte(a, kMemoryDevice + block + 1);
+    size_t bits[8];
+    for (size_t& bit : bits) {
+        memoryRead(a, false);
+        bit = memoryRead(a, true);
+        memoryRead(a, false);
     }
-    memoryDrive(true, false);
-    memoryDrive(true, true);
-    memoryDrive(true, false);
-    memoryStop();
+    memoryDrive(a, true, false);
+    memoryDrive(a, true, true);
+    memoryDrive(a, true, false);
+    memoryStop(a);
+    a.make();
+    uint8_t byte = 0;
+    for (size_t bit : bits) byte = static_cast<uint8_t>(byte << 1 | (bitOf(a.readValue(bit), kMemoryDataInBit) ? 1 : 0));
     return byte;
 }
 
-uint16_t readSampleNibblePair()
+void readSamples(std::span<uint16_t> samples)
 {
-    const uint16_t data = instrumentLink.port;
-    const uint16_t status = static_cast<uint16_t>(instrumentLink.port + kStatusRegister);
-    pc::portOut(data, 0xFC);
-    const uint8_t s1 = pc::portIn(status);
-    pc::portOut(data, 0xFF);
-    const uint8_t s2 = pc::portIn(status);
-    return static_cast<uint16_t>(((s1 << 1) & 0xF0) | ((s2 << 5) & 0xF00));
+    constexpr size_t kChunk = 256;
+    using enum pc::ParallelRegister;
+    // Each sample: the read clock falls and the low nibble shows, then it rises and the high nibble shows.
+    static const auto steps = [] {
+        std::array<pc::PortStep, 4 * kChunk> s;
+        for (size_t i = 0; i < kChunk; ++i) {
+            s[4 * i] = {data, 0xFC, false};
+            s[4 * i + 1] = {status, 0, true};
+            s[4 * i + 2] = {data, 0xFF, false};
+            s[4 * i + 3] = {status, 0, true};
+        }
+        return s;
+    }();
+    uint8_t reads[2 * kChunk];
+    while (!samples.empty()) {
+        const size_t n = std::min(samples.size(), kChunk);
+        pc::portSequence(instrumentLink.port, std::span(steps).first(4 * n), 1, 1, std::span(reads, 2 * n));
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = static_cast<uint16_t>(((reads[2 * i] << 1) & 0xF0) | ((reads[2 * i + 1] << 5) & 0xF00));
+        samples = samples.subspan(n);
+    }
 }
 
 } // namespace kv

@@ -5,7 +5,7 @@
 // lines, and clocks serial chains bit by bit through registers 32, 33 and 35. Every operation here is
 // synchronous, works on the port at instrumentLink.port, returns after its last port access and leaves
 // the control register idle (04h). With instrumentLink.slowIo set, every port access is made 10 times in a row
-// (the last value read counts), except in readSampleNibblePair.
+// (the last value read counts), except in readSamples.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -94,9 +94,9 @@ void dac12Generator(uint8_t mode, uint16_t second, uint16_t first);
 // Acknowledges are clocked but not checked: an absent instrument gives whatever the status lines show.
 uint8_t readSerialMemory(uint16_t address);
 
-// One step of the bulk sample read, the instrument already in read mode: moves the instrument's read
-// pointer on by one sample and returns it in bits 4..11 (0..4080 in steps of 16, centre 2048). Two port
-// writes and two status reads, never repeated for slow I/O; leaves the data register at FFh.
-uint16_t readSampleNibblePair();
+// The bulk sample read, the instrument already in read mode: for each sample, moves the instrument's read
+// pointer on by one and takes the sample into bits 4..11 (0..4080 in steps of 16, centre 2048). Two port
+// writes and two status reads a sample, never repeated for slow I/O; leaves the data register at FFh.
+void readSamples(std::span<uint16_t> samples);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/clock.h"
@@ -116,6 +117,57 @@ void portOutRepeated(uint16_t port, uint8_t value, uint32_t times)
             n = 1;
         }
         times -= n;
+    }
+}
+
+namespace {
+
+// The parallel port at base when the sequence may be made in steps there; else nullptr.
+ParallelPort* sequencePort(const Machine& m, uint16_t base)
+{
+    if (!m.timeSteps) return nullptr;
+    ParallelPort* port = m.bus.steppedPort(base);
+    return port && port->base() == base ? port : nullptr;
+}
+
+// The single calls, from where the sequence stands.
+void makeOneByOne(Machine& m, PortSequence& q)
+{
+    for (; q.round < q.rounds; ++q.round, q.step = 0) {
+        for (; q.step < q.steps.size(); ++q.step) {
+            const PortStep& s = q.steps[q.step];
+            const uint16_t port = uint16_t(q.base + uint16_t(s.reg));
+            uint8_t value = 0xFF;
+            for (; q.made < q.times; ++q.made) {
+                if (detail::serviceWanted(m)) detail::serviceOn(m);
+                if (s.isIn) value = m.bus.in(port);
+                else m.bus.out(port, s.value);
+            }
+            q.made = 0;
+            if (s.isIn) q.reads[q.read++] = value;
+        }
+    }
+}
+
+} // namespace
+
+void portSequence(uint16_t base, std::span<const PortStep> steps, uint32_t times, uint32_t rounds,
+                  std::span<uint8_t> reads)
+{
+    Machine& m = detail::checkedMachine();
+    size_t readSteps = 0;
+    for (const PortStep& s : steps) readSteps += s.isIn;
+    if (readSteps != 0 && reads.size() / readSteps < rounds)
+        throw std::length_error("port sequence: no room for the values read");
+    PortSequence q{base, steps, times, rounds, reads};
+    while (!q.done()) {
+        // An interrupt handler may change the bus: the port is asked for again after every service call.
+        if (detail::serviceWanted(m)) detail::serviceOn(m);
+        ParallelPort* parallel = sequencePort(m, base);
+        if (!parallel) return makeOneByOne(m, q);
+        // Ticks wait while interrupts are off; a close request is honoured at the next service call.
+        const uint64_t deadline = m.interruptsOff != 0 ? std::numeric_limits<uint64_t>::max() : m.timer.dueAtNs();
+        m.bus.runSequence(*parallel, q, deadline);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,14 @@ inline void portOut(uint16_t port, uint8_t value)
 // between the accesses exactly where they would fall between single accesses.
 uint8_t portInRepeated(uint16_t port, uint32_t times);
 void portOutRepeated(uint16_t port, uint8_t value, uint32_t times);
+
+// Makes the steps at the standard parallel port at base in order, each `times` times in a row as
+// portInRepeated and portOutRepeated make them, and the whole list `rounds` times. reads gets the value of
+// each read step (the last of its run), in order, and must hold rounds times the number of read steps
+// (std::length_error otherwise, with nothing done). The effect, the times and the service calls are those of
+// the single calls; on a virtual clock, where the peripheral takes runs, the per-call work is done once.
+void portSequence(uint16_t base, std::span<const PortStep> steps, uint32_t times, uint32_t rounds,
+                  std::span<uint8_t> reads);
 
 // Makes machine the one the service calls act on (nullptr to remove it).
 void install(Machine* machine);

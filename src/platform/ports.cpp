@@ -59,6 +59,68 @@ std::vector<PortAccess> PortRecorder::outs() const
     return result;
 }
 
+void PortBus::runSequence(ParallelPort& parallel, PortSequence& q, uint64_t deadlineNs)
+{
+    // The instrument's busiest path: the sequence's state is kept in locals and written back on return.
+    VirtualClock& clock = *virtualClock_;
+    const uint64_t stepNs = std::max<uint64_t>(1, clock.portAccessNs());
+    const std::span<const PortStep> steps = q.steps;
+    const uint32_t times = q.times;
+    uint32_t round = q.round, made = q.made;
+    size_t step = q.step, read = q.read;
+    auto stop = [&] {
+        q.round = round;
+        q.step = step;
+        q.made = made;
+        q.read = read;
+    };
+    for (; round < q.rounds; ++round, step = 0) {
+        for (; step < steps.size(); ++step) {
+            // While no poll is being folded, the peripheral makes what it can of the rest of the round itself.
+            if (made == 0 && !segment_.open) {
+                const SequenceMade k = parallel.makeSequence(steps.subspan(step), times, clock, deadlineNs, q.reads.data() + read);
+                if (k.steps > 0) {
+                    read += k.reads;
+                    accessCount_ += uint64_t(k.steps) * times;
+                    steppedAccesses_ += uint64_t(k.steps) * times;
+                    step += k.steps;
+                    if (step == steps.size()) break;
+                }
+            }
+            const PortStep s = steps[step];
+            const uint16_t port = uint16_t(q.base + uint16_t(s.reg));
+            const uint64_t now = clock.nowNs();
+            if (now >= deadlineNs) [[unlikely]]
+                return stop();
+            // Access i of a run looks at the clock i accesses after the first.
+            uint32_t n = times - made;
+            if (n > 1 && now + uint64_t(n - 1) * stepNs >= deadlineNs) [[unlikely]]
+                n = uint32_t((deadlineNs - now + stepNs - 1) / stepNs);
+            if (s.isIn) {
+                const uint8_t value = stepIn(parallel, port, n);
+                if (made + n == times) q.reads[read] = value;
+            } else {
+                stepOut(parallel, port, s.value, n);
+            }
+            made += n;
+            if (made < times) [[unlikely]]
+                return stop();
+            made = 0;
+            read += s.isIn;
+        }
+    }
+    stop();
+}
+
+SequenceMade ParallelPort::makeSequence(std::span<const PortStep> steps, uint32_t times, VirtualClock& clock,
+                                        uint64_t deadlineNs, uint8_t* reads)
+{
+    const SequenceMade made = peripheral_->makeSequence(steps, times, clock, deadlineNs, reads);
+    if (made.data >= 0) data_ = uint8_t(made.data);
+    if (made.control >= 0) control_ = uint8_t(made.control);
+    return made;
+}
+
 void ParallelPort::plug(ParallelPeripheral* peripheral)
 {
     peripheral_ = peripheral;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/clock.h"
@@ -63,6 +64,39 @@ struct AccessSegment {
     }
 };
 
+// The registers of a standard parallel port, by their offset from its base.
+enum class ParallelRegister : uint8_t { data = 0, status = 1, control = 2 };
+
+// One access of a sequence made at one parallel port in one call (see pc::portSequence).
+struct PortStep {
+    ParallelRegister reg;
+    uint8_t value; // what an out writes
+    bool isIn;
+};
+
+// How far a sequence has been made: the steps at the port at base, each `times` times in a row, the whole
+// list `rounds` times; each read step's value (the last of its run) goes to reads, in order, which holds them all.
+struct PortSequence {
+    uint16_t base = 0;
+    std::span<const PortStep> steps;
+    uint32_t times = 1;
+    uint32_t rounds = 1;
+    std::span<uint8_t> reads;
+    uint32_t round = 0;
+    size_t step = 0;
+    uint32_t made = 0;  // accesses of the current step made so far
+    size_t read = 0;    // read steps made so far
+    bool done() const { return round >= rounds || steps.empty() || times == 0; }
+};
+
+// What a peripheral made of a sequence in one call (see ParallelPeripheral::makeSequence).
+struct SequenceMade {
+    size_t steps = 0;  // steps made
+    size_t reads = 0;  // of them reads
+    int data = -1;     // the last value written to the data register, -1 when none was
+    int control = -1;  // the last value written to the control register, -1 when none was
+};
+
 class PortBus {
 public:
     explicit PortBus(Clock& clock);
@@ -84,6 +118,16 @@ public:
     // no such peripheral at port, an observer listing every access, a real clock.
     bool outRun(uint16_t port, uint8_t value, uint32_t times);
     bool inRun(uint16_t port, uint32_t times, uint8_t& value);
+    // The parallel port at `port` when accesses there may be made in steps as outRun and inRun make them,
+    // else nullptr. stepOut and stepIn make one access (times 1) or a run of them at a port it gave, with
+    // the same effect, charge and counts as out/in or outRun/inRun; the caller makes the service calls.
+    ParallelPort* steppedPort(uint16_t port) const;
+    void stepOut(ParallelPort& parallel, uint16_t port, uint8_t value, uint32_t times);
+    uint8_t stepIn(ParallelPort& parallel, uint16_t port, uint32_t times);
+    // Makes the rest of a sequence at `parallel` (a port steppedPort gave, at the sequence's base) in steps,
+    // until it is done or an access would look at the clock at or after deadlineNs: the caller makes its
+    // service call there and goes on.
+    void runSequence(ParallelPort& parallel, PortSequence& sequence, uint64_t deadlineNs);
 
     // Polls the machine may skip: the watcher hears of every watched status read; the segment folds the
     // accesses since it began one. The watcher also books the accesses of the polls it skipped.
@@ -172,6 +216,19 @@ public:
         for (uint32_t i = 0; i < writes; ++i) controlLines(levels);
     }
 
+    // A peripheral that takes runs may also make a whole stretch of a sequence itself, one call instead of one
+    // a step: data and control writes and status reads, each step `times` accesses in a row as a run. It
+    // charges `clock` for every access as it goes, so that the clock shows each access's time while the
+    // peripheral acts on it, and stops before a step any of whose accesses would look at the clock at or after
+    // deadlineNs, before a status read while statusWatched is set, and before any other kind of step. The
+    // value of the i-th read step goes to reads[i], as the port shows it (see statusRegister). Making
+    // nothing is always right.
+    virtual SequenceMade makeSequence(std::span<const PortStep> /*steps*/, uint32_t /*times*/, VirtualClock& /*clock*/,
+                                      uint64_t /*deadlineNs*/, uint8_t* /*reads*/)
+    {
+        return {};
+    }
+
     // For a machine that skips polls nobody could tell apart. Status reads are worth watching while
     // statusWatched is set. stateChanges moves at every write that changes what the peripheral does or will
     // show; while it stands still, the status lines show at every time before statusSteadyUntilUs()
@@ -199,6 +256,10 @@ public:
     // Runs of identical accesses in one call, when the peripheral takes them (see PortBus::outRun).
     bool takesRuns() const { return takesRuns_; }
     void outRun(uint16_t port, uint8_t value, uint32_t times);
+    // The peripheral makes as much of steps as it can (see ParallelPeripheral::makeSequence); the port's own
+    // registers follow.
+    SequenceMade makeSequence(std::span<const PortStep> steps, uint32_t times, VirtualClock& clock, uint64_t deadlineNs,
+                              uint8_t* reads);
     // A status read the poll watcher should hear of.
     bool watchedStatus(uint16_t port) const { return port == base_ + 1 && peripheral_ && peripheral_->statusWatched; }
 
@@ -280,32 +341,50 @@ inline void ParallelPort::out(uint16_t port, uint8_t value)
     }
 }
 
+inline ParallelPort* PortBus::steppedPort(uint16_t port) const
+{
+    if (!virtualClock_ || observed_ || port >= kTableSize) return nullptr;
+    ParallelPort* parallel = table_[port].parallel;
+    return parallel && parallel->takesRuns() ? parallel : nullptr;
+}
+
+inline void PortBus::stepOut(ParallelPort& parallel, uint16_t port, uint8_t value, uint32_t times)
+{
+    virtualClock_->chargePortAccess();
+    accessCount_ += times;
+    if (times == 1) {
+        parallel.ParallelPort::out(port, value);
+    } else {
+        parallel.outRun(port, value, times);
+        virtualClock_->chargePortAccesses(times - 1);
+        steppedAccesses_ += times;
+    }
+    if (segment_.open) segment_.note(port, true, value, times);
+}
+
+inline uint8_t PortBus::stepIn(ParallelPort& parallel, uint16_t port, uint32_t times)
+{
+    virtualClock_->chargePortAccesses(times);
+    accessCount_ += times;
+    if (times > 1) steppedAccesses_ += times;
+    const uint8_t value = parallel.ParallelPort::in(port);
+    if (segment_.open) segment_.note(port, false, value, times);
+    if (pollWatcher_ && parallel.watchedStatus(port)) pollWatcher_->statusRead(parallel, value);
+    return value;
+}
+
 inline bool PortBus::outRun(uint16_t port, uint8_t value, uint32_t times)
 {
-    if (!virtualClock_ || observed_ || port >= kTableSize) return false;
-    ParallelPort* parallel = table_[port].parallel;
-    if (!parallel || !parallel->takesRuns()) return false;
-    virtualClock_->chargePortAccess();
-    parallel->outRun(port, value, times);
-    virtualClock_->chargePortAccesses(times - 1);
-    accessCount_ += times;
-    steppedAccesses_ += times;
-    if (segment_.open) segment_.note(port, true, value, times);
-    return true;
+    ParallelPort* parallel = steppedPort(port);
+    if (parallel) stepOut(*parallel, port, value, times);
+    return parallel != nullptr;
 }
 
 inline bool PortBus::inRun(uint16_t port, uint32_t times, uint8_t& value)
 {
-    if (!virtualClock_ || observed_ || port >= kTableSize) return false;
-    ParallelPort* parallel = table_[port].parallel;
-    if (!parallel || !parallel->takesRuns()) return false;
-    virtualClock_->chargePortAccesses(times);
-    accessCount_ += times;
-    steppedAccesses_ += times;
-    value = parallel->ParallelPort::in(port);
-    if (segment_.open) segment_.note(port, false, value, times);
-    if (pollWatcher_ && parallel->watchedStatus(port)) pollWatcher_->statusRead(*parallel, value);
-    return true;
+    ParallelPort* parallel = steppedPort(port);
+    if (parallel) value = stepIn(*parallel, port, times);
+    return parallel != nullptr;
 }
 
 inline void ParallelPort::outRun(uint16_t port, uint8_t value, uint32_t times)

@@ -92,6 +92,36 @@ void Kv520::dataLines(uint8_t levels)
 // Only the first write of a run can change a line.
 void Kv520::dataLinesRun(uint8_t levels, uint32_t /*writes*/) { dataLines(levels); }
 
+pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32_t times, pc::VirtualClock& clock,
+                                     uint64_t deadlineNs, uint8_t* reads)
+{
+    // Each access is charged before it is made; a run's writes act at its first access, its read at its last.
+    const uint64_t runNs = uint64_t(times - 1) * clock.portAccessNs();
+    pc::SequenceMade made;
+    for (const pc::PortStep& s : steps) {
+        if (clock.nowNs() + runNs >= deadlineNs) break;
+        if (s.isIn) {
+            if (s.reg != pc::ParallelRegister::status || statusWatched) break;
+            clock.chargePortAccesses(times);
+            reads[made.reads++] = pc::statusRegister(statusLines());
+        } else if (s.reg == pc::ParallelRegister::data) {
+            clock.chargePortAccess();
+            dataLines(s.value);
+            clock.chargePortAccesses(times - 1);
+            made.data = s.value;
+        } else if (s.reg == pc::ParallelRegister::control) {
+            clock.chargePortAccess();
+            lines(pc::controlLevels(s.value), times);
+            clock.chargePortAccesses(times - 1);
+            made.control = s.value;
+        } else {
+            break;
+        }
+        ++made.steps;
+    }
+    return made;
+}
+
 uint64_t Kv520::statusSteadyUntilUs()
 {
     constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();

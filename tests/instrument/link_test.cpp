@@ -457,7 +457,7 @@ TEST_F(Link, SerialMemoryLineStatesOfOneRead)
         }
 }
 
-TEST_F(Link, SampleNibblePairIgnoresSlowIo)
+TEST_F(Link, TheBulkReadTakesEachSampleFromTwoNibblesIgnoringSlowIo)
 {
     linktest::ScriptedStatus lines;
     plug(0x378, &lines);
@@ -466,14 +466,19 @@ TEST_F(Link, SampleNibblePairIgnoresSlowIo)
         uint8_t s1, s2;
         uint16_t sample;
     } cases[] = {{0x00, 0x08 << 3, 2048}, {0x78, 0x78, 4080}, {0x00, 0x00, 0}, {0x05 << 3 | 0x87, 0x0A << 3 | 0x07, 0xA50}};
+    std::vector<PortAccess> expected;
     for (const auto& c : cases) {
-        recorder.clear();
-        lines.script = {c.s1, c.s2};
-        EXPECT_EQ(kv::readSampleNibblePair(), c.sample);
-        const std::vector<PortAccess> expected = {out(0x378, 0xFC), in(0x379, pc::statusRegister(c.s1)),
-                                                  out(0x378, 0xFF), in(0x379, pc::statusRegister(c.s2))};
-        EXPECT_EQ(withoutTimes(recorder.accesses()), expected);
+        lines.script.push_back(c.s1);
+        lines.script.push_back(c.s2);
+        const std::vector<PortAccess> sample = {out(0x378, 0xFC), in(0x379, pc::statusRegister(c.s1)), out(0x378, 0xFF),
+                                                in(0x379, pc::statusRegister(c.s2))};
+        expected.insert(expected.end(), sample.begin(), sample.end());
     }
+    recorder.clear();
+    uint16_t samples[std::size(cases)];
+    kv::readSamples(samples);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(samples[i], cases[i].sample) << i;
+    EXPECT_EQ(withoutTimes(recorder.accesses()), expected);
 }
 
 TEST(PortMarker, BuiltInPortIsTheImageValue)

@@ -2,7 +2,10 @@
 // when, as it is with every access made one at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 #include <limits>
 #include <vector>
 
@@ -27,8 +30,35 @@ struct JournalPeripheral final : pc::ParallelPeripheral {
     const pc::VirtualClock& clock;
     std::vector<Call> calls;
     uint32_t statusReads = 0;
+    // When set, it makes sequences itself, at most this many steps a call (the bus makes the step it stops at).
+    size_t stepsACall = 0;
     explicit JournalPeripheral(const pc::VirtualClock& c) : clock(c) {}
     bool takesRuns() const override { return true; }
+    pc::SequenceMade makeSequence(std::span<const pc::PortStep> steps, uint32_t times, pc::VirtualClock& c,
+                                  uint64_t deadlineNs, uint8_t* reads) override
+    {
+        pc::SequenceMade made;
+        for (const pc::PortStep& s : steps.first(std::min(steps.size(), stepsACall))) {
+            if (c.nowNs() + uint64_t(times - 1) * c.portAccessNs() >= deadlineNs) break;
+            if (s.isIn) {
+                if (s.reg != pc::ParallelRegister::status) break;
+                c.chargePortAccesses(times);
+                reads[made.reads++] = pc::statusRegister(statusLines());
+            } else {
+                c.chargePortAccess();
+                if (s.reg == pc::ParallelRegister::data) {
+                    dataLinesRun(s.value, times);
+                    made.data = s.value;
+                } else {
+                    controlLinesRun(pc::controlLevels(s.value), times);
+                    made.control = s.value;
+                }
+                c.chargePortAccesses(times - 1);
+            }
+            ++made.steps;
+        }
+        return made;
+    }
     void dataLines(uint8_t v) override { dataLinesRun(v, 1); }
     void controlLines(uint8_t v) override { controlLinesRun(v, 1); }
     void dataLinesRun(uint8_t v, uint32_t n) override { calls.push_back({clock.nowNs(), false, v, n}); }
@@ -111,6 +141,89 @@ TEST_F(StepsTest, AnObserverOrADeviceThatIsNoPeripheralGetsEveryAccess)
     ASSERT_EQ(recorder.accesses().size(), 10u);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(recorder.accesses()[i].timeUs, i + 1) << "each access at its own time";
     EXPECT_EQ(journal.calls.size(), 10u);
+}
+
+// One write as the peripheral would see it were every access made alone: a run of n becomes n calls a
+// microsecond apart.
+std::vector<JournalPeripheral::Call> oneByOne(const std::vector<JournalPeripheral::Call>& calls)
+{
+    std::vector<JournalPeripheral::Call> out;
+    for (const auto& c : calls)
+        for (uint32_t i = 0; i < c.writes; ++i) out.push_back({c.ns + i * 1000, c.control, c.levels, 1});
+    return out;
+}
+
+TEST_F(StepsTest, ASequenceIsMadeAsItsSingleCallsWouldBe)
+{
+    using enum pc::ParallelRegister;
+    // A register-write-like pattern with two status reads; the status the journal shows is the time in us.
+    const pc::PortStep steps[] = {{data, 0x21, false}, {control, 0x0C, false}, {control, 0x04, false},
+                                  {status, 0, true},   {data, 0x5A, false},    {status, 0, true},
+                                  {control, 0x06, false}, {control, 0x04, false}};
+    struct Case {
+        const char* what;
+        uint32_t times, rounds;
+        size_t stepsACall; // 0: the peripheral makes none, the bus every step
+    } cases[] = {
+        {"single accesses, made by the bus", 1, 8000, 0},
+        {"runs of ten, made by the bus", 10, 700, 0},
+        {"single accesses, made by the peripheral", 1, 8000, 1000},
+        {"runs of ten, made by the peripheral", 10, 700, 1000},
+        {"runs of ten, the peripheral stopping every few steps", 10, 700, 3},
+    };
+    for (const Case& c : cases) {
+        // Start just short of the first tick, so that the sequence straddles several.
+        struct Outcome {
+            std::vector<JournalPeripheral::Call> calls;
+            std::vector<uint8_t> reads;
+            std::vector<uint64_t> ticks;
+            uint64_t endNs, accesses;
+            uint8_t data, control;
+        } outcome[2];
+        for (bool steps_ : {false, true}) {
+            pc::VirtualClock clk;
+            pc::Machine machine{clk};
+            machine.timeSteps = steps_;
+            JournalPeripheral unit{clk};
+            unit.stepsACall = c.stepsACall;
+            machine.addParallelPort(kBase).plug(&unit);
+            unit.calls.clear();
+            pc::install(&machine);
+            pc::setVector(0x1C, noteTick);
+            gTickAccesses.clear();
+            clk.advanceUs(54'000);
+            Outcome& o = outcome[steps_];
+            o.reads.assign(2 * c.rounds, 0);
+            pc::portSequence(kBase, steps, c.times, c.rounds, o.reads);
+            o.calls = oneByOne(unit.calls);
+            o.ticks = gTickAccesses;
+            o.endNs = clk.nowNs();
+            o.accesses = machine.bus.accessCount();
+            o.data = pc::portIn(kBase);
+            o.control = pc::portIn(kBase + 2);
+            pc::install(nullptr);
+        }
+        const Outcome &alone = outcome[0], &inSteps = outcome[1];
+        ASSERT_GE(alone.ticks.size(), 2u) << c.what;
+        EXPECT_EQ(alone.accesses, uint64_t(8) * c.times * c.rounds) << c.what;
+        EXPECT_EQ(inSteps.calls, alone.calls) << c.what;
+        EXPECT_EQ(inSteps.reads, alone.reads) << c.what;
+        EXPECT_EQ(inSteps.ticks, alone.ticks) << c.what;
+        EXPECT_EQ(inSteps.endNs, alone.endNs) << c.what;
+        EXPECT_EQ(inSteps.accesses, alone.accesses) << c.what;
+        EXPECT_EQ(inSteps.data, 0x5A) << c.what;
+        EXPECT_EQ(inSteps.control & 0x0F, 0x04) << c.what;
+    }
+    pc::install(&m);
+}
+
+TEST_F(StepsTest, ASequenceWithoutRoomForItsReadsMakesNothing)
+{
+    const pc::PortStep steps[] = {{pc::ParallelRegister::data, 1, false}, {pc::ParallelRegister::status, 0, true}};
+    uint8_t reads[3];
+    EXPECT_THROW(pc::portSequence(kBase, steps, 1, 4, reads), std::length_error);
+    EXPECT_EQ(m.bus.accessCount(), 0u);
+    EXPECT_TRUE(journal.calls.empty());
 }
 
 // The status of a unit that is busy until a time it knows: bit 7 of the status lines reads 1 until then.
