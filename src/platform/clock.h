@@ -39,6 +39,8 @@ public:
     // What one port access costs; a run of accesses made in one step is charged at once.
     uint32_t portAccessNs() const { return portAccessNs_; }
     void chargePortAccesses(uint64_t count) { nowNs_ += count * portAccessNs_; }
+    // For one that charges accesses on a count of its own: the time it has reached, never earlier than now.
+    void moveToNs(uint64_t ns) { nowNs_ = ns; }
 
 private:
     uint64_t nowNs_ = 0;

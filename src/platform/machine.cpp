@@ -137,6 +137,7 @@ void makeOneByOne(Machine& m, PortSequence& q)
         for (; q.step < q.steps.size(); ++q.step) {
             const PortStep& s = q.steps[q.step];
             const uint16_t port = uint16_t(q.base + uint16_t(s.reg));
+            if (s.isIn && q.read == q.reads.size()) throw std::length_error("port sequence: no room for the values read");
             uint8_t value = 0xFF;
             for (; q.made < q.times; ++q.made) {
                 if (detail::serviceWanted(m)) detail::serviceOn(m);
@@ -155,10 +156,6 @@ void portSequence(uint16_t base, std::span<const PortStep> steps, uint32_t times
                   std::span<uint8_t> reads)
 {
     Machine& m = detail::checkedMachine();
-    size_t readSteps = 0;
-    for (const PortStep& s : steps) readSteps += s.isIn;
-    if (readSteps != 0 && reads.size() / readSteps < rounds)
-        throw std::length_error("port sequence: no room for the values read");
     PortSequence q{base, steps, times, rounds, reads};
     while (!q.done()) {
         // An interrupt handler may change the bus: the port is asked for again after every service call.

@@ -152,8 +152,8 @@ void portOutRepeated(uint16_t port, uint8_t value, uint32_t times);
 
 // Makes the steps at the standard parallel port at base in order, each `times` times in a row as
 // portInRepeated and portOutRepeated make them, and the whole list `rounds` times. reads gets the value of
-// each read step (the last of its run), in order, and must hold rounds times the number of read steps
-// (std::length_error otherwise, with nothing done). The effect, the times and the service calls are those of
+// each read step (the last of its run), in order; a read step that finds it full throws std::length_error
+// before it is made. The effect, the times and the service calls are those of
 // the single calls; on a virtual clock, where the peripheral takes runs, the per-call work is done once.
 void portSequence(uint16_t base, std::span<const PortStep> steps, uint32_t times, uint32_t rounds,
                   std::span<uint8_t> reads);

@@ -2,6 +2,7 @@
 #include "platform/ports.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/clock.h"
 
@@ -78,7 +79,7 @@ void PortBus::runSequence(ParallelPort& parallel, PortSequence& q, uint64_t dead
         for (; step < steps.size(); ++step) {
             // While no poll is being folded, the peripheral makes what it can of the rest of the round itself.
             if (made == 0 && !segment_.open) {
-                const SequenceMade k = parallel.makeSequence(steps.subspan(step), times, clock, deadlineNs, q.reads.data() + read);
+                const SequenceMade k = parallel.makeSequence(steps.subspan(step), times, clock, deadlineNs, q.reads.subspan(read));
                 if (k.steps > 0) {
                     read += k.reads;
                     accessCount_ += uint64_t(k.steps) * times;
@@ -97,6 +98,8 @@ void PortBus::runSequence(ParallelPort& parallel, PortSequence& q, uint64_t dead
             if (n > 1 && now + uint64_t(n - 1) * stepNs >= deadlineNs) [[unlikely]]
                 n = uint32_t((deadlineNs - now + stepNs - 1) / stepNs);
             if (s.isIn) {
+                if (read == q.reads.size()) [[unlikely]]
+                    throw std::length_error("port sequence: no room for the values read");
                 const uint8_t value = stepIn(parallel, port, n);
                 if (made + n == times) q.reads[read] = value;
             } else {
@@ -113,7 +116,7 @@ void PortBus::runSequence(ParallelPort& parallel, PortSequence& q, uint64_t dead
 }
 
 SequenceMade ParallelPort::makeSequence(std::span<const PortStep> steps, uint32_t times, VirtualClock& clock,
-                                        uint64_t deadlineNs, uint8_t* reads)
+                                        uint64_t deadlineNs, std::span<uint8_t> reads)
 {
     const SequenceMade made = peripheral_->makeSequence(steps, times, clock, deadlineNs, reads);
     if (made.data >= 0) data_ = uint8_t(made.data);

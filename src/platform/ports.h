@@ -75,7 +75,7 @@ struct PortStep {
 };
 
 // How far a sequence has been made: the steps at the port at base, each `times` times in a row, the whole
-// list `rounds` times; each read step's value (the last of its run) goes to reads, in order, which holds them all.
+// list `rounds` times; each read step's value (the last of its run) goes to reads, in order.
 struct PortSequence {
     uint16_t base = 0;
     std::span<const PortStep> steps;
@@ -220,11 +220,11 @@ public:
     // a step: data and control writes and status reads, each step `times` accesses in a row as a run. It
     // charges `clock` for every access as it goes, so that the clock shows each access's time while the
     // peripheral acts on it, and stops before a step any of whose accesses would look at the clock at or after
-    // deadlineNs, before a status read while statusWatched is set, and before any other kind of step. The
-    // value of the i-th read step goes to reads[i], as the port shows it (see statusRegister). Making
-    // nothing is always right.
+    // deadlineNs, before a status read while statusWatched is set or when reads is full, and before any other
+    // kind of step. The value of the i-th read step goes to reads[i], as the port shows it (see
+    // statusRegister). Making nothing is always right.
     virtual SequenceMade makeSequence(std::span<const PortStep> /*steps*/, uint32_t /*times*/, VirtualClock& /*clock*/,
-                                      uint64_t /*deadlineNs*/, uint8_t* /*reads*/)
+                                      uint64_t /*deadlineNs*/, std::span<uint8_t> /*reads*/)
     {
         return {};
     }
@@ -259,7 +259,7 @@ public:
     // The peripheral makes as much of steps as it can (see ParallelPeripheral::makeSequence); the port's own
     // registers follow.
     SequenceMade makeSequence(std::span<const PortStep> steps, uint32_t times, VirtualClock& clock, uint64_t deadlineNs,
-                              uint8_t* reads);
+                              std::span<uint8_t> reads);
     // A status read the poll watcher should hear of.
     bool watchedStatus(uint16_t port) const { return port == base_ + 1 && peripheral_ && peripheral_->statusWatched; }
 

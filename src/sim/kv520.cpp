@@ -93,32 +93,39 @@ void Kv520::dataLines(uint8_t levels)
 void Kv520::dataLinesRun(uint8_t levels, uint32_t /*writes*/) { dataLines(levels); }
 
 pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32_t times, pc::VirtualClock& clock,
-                                     uint64_t deadlineNs, uint8_t* reads)
+                                     uint64_t deadlineNs, std::span<uint8_t> reads)
 {
     // Each access is charged before it is made; a run's writes act at its first access, its read at its last.
-    const uint64_t runNs = uint64_t(times - 1) * clock.portAccessNs();
+    // The time is counted here and only stored into the clock, for the blocks that look at it.
+    const uint64_t stepNs = clock.portAccessNs();
+    const uint64_t runNs = uint64_t(times - 1) * stepNs;
+    uint64_t now = clock.nowNs();
     pc::SequenceMade made;
     for (const pc::PortStep& s : steps) {
-        if (clock.nowNs() + runNs >= deadlineNs) break;
+        if (now + runNs >= deadlineNs) break;
         if (s.isIn) {
-            if (s.reg != pc::ParallelRegister::status || statusWatched) break;
-            clock.chargePortAccesses(times);
+            if (s.reg != pc::ParallelRegister::status || statusWatched || made.reads == reads.size()) break;
+            now += runNs + stepNs;
+            clock.moveToNs(now);
             reads[made.reads++] = pc::statusRegister(statusLines());
         } else if (s.reg == pc::ParallelRegister::data) {
-            clock.chargePortAccess();
+            now += stepNs;
+            clock.moveToNs(now);
             dataLines(s.value);
-            clock.chargePortAccesses(times - 1);
+            now += runNs;
             made.data = s.value;
         } else if (s.reg == pc::ParallelRegister::control) {
-            clock.chargePortAccess();
+            now += stepNs;
+            clock.moveToNs(now);
             lines(pc::controlLevels(s.value), times);
-            clock.chargePortAccesses(times - 1);
+            now += runNs;
             made.control = s.value;
         } else {
             break;
         }
         ++made.steps;
     }
+    clock.moveToNs(now);
     return made;
 }
 

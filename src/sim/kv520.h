@@ -111,7 +111,7 @@ public:
     void controlLinesRun(uint8_t levels, uint32_t writes) override;
     // Register writes, register reads and the bulk read in one call each.
     pc::SequenceMade makeSequence(std::span<const pc::PortStep> steps, uint32_t times, pc::VirtualClock& clock,
-                                  uint64_t deadlineNs, uint8_t* reads) override;
+                                  uint64_t deadlineNs, std::span<uint8_t> reads) override;
     // The register the read path shows stays as it is until a run ends or wraps: status reads are watched
     // while a run that a write started has not been stopped by one.
     uint64_t statusSteadyUntilUs() override;

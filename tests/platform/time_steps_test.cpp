@@ -35,13 +35,13 @@ struct JournalPeripheral final : pc::ParallelPeripheral {
     explicit JournalPeripheral(const pc::VirtualClock& c) : clock(c) {}
     bool takesRuns() const override { return true; }
     pc::SequenceMade makeSequence(std::span<const pc::PortStep> steps, uint32_t times, pc::VirtualClock& c,
-                                  uint64_t deadlineNs, uint8_t* reads) override
+                                  uint64_t deadlineNs, std::span<uint8_t> reads) override
     {
         pc::SequenceMade made;
         for (const pc::PortStep& s : steps.first(std::min(steps.size(), stepsACall))) {
             if (c.nowNs() + uint64_t(times - 1) * c.portAccessNs() >= deadlineNs) break;
             if (s.isIn) {
-                if (s.reg != pc::ParallelRegister::status) break;
+                if (s.reg != pc::ParallelRegister::status || made.reads == reads.size()) break;
                 c.chargePortAccesses(times);
                 reads[made.reads++] = pc::statusRegister(statusLines());
             } else {
@@ -217,13 +217,16 @@ TEST_F(StepsTest, ASequenceIsMadeAsItsSingleCallsWouldBe)
     pc::install(&m);
 }
 
-TEST_F(StepsTest, ASequenceWithoutRoomForItsReadsMakesNothing)
+TEST_F(StepsTest, ASequenceWithoutRoomForItsReadsStopsBeforeTheFirstReadThatFindsNone)
 {
     const pc::PortStep steps[] = {{pc::ParallelRegister::data, 1, false}, {pc::ParallelRegister::status, 0, true}};
-    uint8_t reads[3];
-    EXPECT_THROW(pc::portSequence(kBase, steps, 1, 4, reads), std::length_error);
-    EXPECT_EQ(m.bus.accessCount(), 0u);
-    EXPECT_TRUE(journal.calls.empty());
+    for (size_t stepsACall : {size_t(0), size_t(100)}) {
+        journal.stepsACall = stepsACall;
+        const uint64_t before = m.bus.accessCount();
+        uint8_t reads[3];
+        EXPECT_THROW(pc::portSequence(kBase, steps, 1, 4, reads), std::length_error);
+        EXPECT_EQ(m.bus.accessCount() - before, 7u) << "four writes and the three reads there was room for";
+    }
 }
 
 // The status of a unit that is busy until a time it knows: bit 7 of the status lines reads 1 until then.
