@@ -378,6 +378,15 @@ void Acquisition::inputsChanged(const ChannelInput (&inputs)[2])
 
 uint8_t Acquisition::Reader::evaluate(int64_t n) const { return source.sample(n); }
 
+void Acquisition::fetchBlock(SampleMemory& memory, int k, uint16_t address, int64_t n, int64_t end)
+{
+    Reader& r = readers_[k];
+    uint8_t* ring = memory.ring[k].data();
+    for (int64_t i = n; i < end; ++i) ring[(address + (i - n)) & (kRing - 1)] = r.sample(i);
+    r.readyFrom = n;
+    r.readyTo = end;
+}
+
 void Acquisition::fetchSearching(SampleMemory& memory, int k, uint16_t address)
 {
     bool latest = true; // no later run wrote anything
@@ -402,6 +411,9 @@ void Acquisition::fetchSearching(SampleMemory& memory, int k, uint16_t address)
             r.to = next == run->stretches.end() ? run->hi : std::min(next->from, run->hi);
             r.last = run->hi - 1;
             r.source = source;
+            r.readyFrom = n;
+            r.readyTo = n + 1;
+            r.block = 1;
             r.generator = source.input->generator();
             if (r.generator) {
                 r.wholePeriods = std::numeric_limits<double>::quiet_NaN();

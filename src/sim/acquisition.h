@@ -171,15 +171,23 @@ private:
         const Generator* generator = nullptr;
         double wholePeriods = 0;
         std::array<int16_t, kWaveformPoints> pointBytes;
+        // Samples [readyFrom, readyTo) are in the memory already. A read that goes on where the last one
+        // ended takes a block twice as long as that one's (up to kLongestBlock) in one go, so that a bulk
+        // read computes its samples in blocks while a read of a sample or two computes no more.
+        static constexpr int64_t kLongestBlock = 64;
+        int64_t readyFrom = 0, readyTo = 0;
+        int64_t block = 1;
         uint8_t sample(int64_t n);
         // source.sample out of line, so that a read that finds its byte in the table stays short.
         uint8_t evaluate(int64_t n) const;
     };
     void fetchSearching(SampleMemory& memory, int converter, uint16_t address);
+    // Puts the reader's samples [n, end) at address and on.
+    void fetchBlock(SampleMemory& memory, int converter, uint16_t address, int64_t n, int64_t end);
     // The runs have changed: the next read searches.
     void forgetReaders()
     {
-        for (Reader& r : readers_) r.from = r.to = 0;
+        for (Reader& r : readers_) r.from = r.to = r.readyFrom = r.readyTo = 0;
     }
     int64_t samplesBy(uint64_t nowUs) const;
     // The first microsecond at which samplesBy reaches count; the largest value when it never does.
@@ -229,7 +237,9 @@ inline void Acquisition::fetch(SampleMemory& memory, int k, uint16_t address)
     // The last sample the reader's run wrote at this address.
     const int64_t n = r.last - ((r.last - address) & (kSampleMemorySize - 1));
     if (n < r.from || n >= r.to) return fetchSearching(memory, k, address);
-    memory.ring[k][address] = r.sample(n);
+    if (n >= r.readyFrom && n < r.readyTo) return;
+    r.block = n == r.readyTo ? std::min(2 * r.block, Reader::kLongestBlock) : 1;
+    fetchBlock(memory, k, address, n, std::min(n + r.block, r.to));
 }
 
 } // namespace sim

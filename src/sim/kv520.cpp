@@ -96,37 +96,42 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
                                      uint64_t deadlineNs, std::span<uint8_t> reads)
 {
     // Each access is charged before it is made; a run's writes act at its first access, its read at its last.
-    // The time is counted here and only stored into the clock, for the blocks that look at it.
+    // The time and the tallies are counted in locals; the time is stored into the clock for the blocks that
+    // look at it.
     const uint64_t stepNs = clock.portAccessNs();
     const uint64_t runNs = uint64_t(times - 1) * stepNs;
+    const uint64_t lastStartNs = deadlineNs > runNs ? deadlineNs - runNs : 0; // a step must start before this
     uint64_t now = clock.nowNs();
-    pc::SequenceMade made;
+    uint8_t* const read = reads.data();
+    const size_t room = reads.size();
+    size_t made = 0, readsMade = 0;
+    int data = -1, control = -1;
     for (const pc::PortStep& s : steps) {
-        if (now + runNs >= deadlineNs) break;
+        if (now >= lastStartNs) break;
         if (s.isIn) {
-            if (s.reg != pc::ParallelRegister::status || statusWatched || made.reads == reads.size()) break;
+            if (s.reg != pc::ParallelRegister::status || statusWatched || readsMade == room) break;
             now += runNs + stepNs;
             clock.moveToNs(now);
-            reads[made.reads++] = pc::statusRegister(statusLines());
+            read[readsMade++] = pc::statusRegister(statusLines());
         } else if (s.reg == pc::ParallelRegister::data) {
             now += stepNs;
             clock.moveToNs(now);
             dataLines(s.value);
             now += runNs;
-            made.data = s.value;
+            data = s.value;
         } else if (s.reg == pc::ParallelRegister::control) {
             now += stepNs;
             clock.moveToNs(now);
             lines(pc::controlLevels(s.value), times);
             now += runNs;
-            made.control = s.value;
+            control = s.value;
         } else {
             break;
         }
-        ++made.steps;
+        ++made;
     }
     clock.moveToNs(now);
-    return made;
+    return {made, readsMade, data, control};
 }
 
 uint64_t Kv520::statusSteadyUntilUs()
