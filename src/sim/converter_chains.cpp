@@ -1,6 +1,9 @@
 // Clocks the register-32/33 chain, the latched bytes, the register-35 shift chain and their converters.
 #include "sim/converter_chains.h"
 
+#include <array>
+#include <cstddef>
+
 namespace sim {
 
 namespace {
@@ -16,6 +19,38 @@ void load(DualConverter& converter, uint32_t word, uint32_t addressBit, uint32_t
 }
 
 } // namespace
+
+namespace {
+constexpr DualConverter ConverterValues::*kSingles[] = {&ConverterValues::trigger, &ConverterValues::generator,
+                                                        &ConverterValues::shiftDac};
+constexpr DualConverter (ConverterValues::*kPairs[])[2] = {&ConverterValues::word, &ConverterValues::trim};
+
+template <class F> void eachConverter(ConverterValues& v, F f)
+{
+    for (auto single : kSingles) f(v.*single);
+    for (auto pair : kPairs)
+        for (DualConverter& c : v.*pair) f(c);
+}
+} // namespace
+
+ConverterChains ConverterChains::withoutLoadCounts() const
+{
+    ConverterChains c = *this;
+    eachConverter(c.values_, [](DualConverter& d) { d.loads = 0; });
+    return c;
+}
+
+void ConverterChains::addLoadCounts(const ConverterChains& from, const ConverterChains& to)
+{
+    ConverterValues before = from.values_, after = to.values_;
+    std::array<uint32_t, 7> taken{};
+    std::size_t i = 0;
+    eachConverter(after, [&](DualConverter& d) { taken[i++] = d.loads; });
+    i = 0;
+    eachConverter(before, [&](DualConverter& d) { taken[i++] -= d.loads; });
+    i = 0;
+    eachConverter(values_, [&](DualConverter& d) { d.loads += taken[i++]; });
+}
 
 bool stepSerialInput(SerialInput& input, bool selected, bool clock, bool data, uint32_t& word)
 {

@@ -27,6 +27,7 @@ struct DualConverter {
     uint16_t a = 0;     // value of the last word with the address bit clear
     uint16_t b = 0;     // value of the last word with the address bit set
     uint32_t loads = 0; // complete words taken so far
+    bool operator==(const DualConverter&) const = default;
 };
 
 // What the converters and latches behind the chains hold now. Values are the codes the parts received.
@@ -49,6 +50,7 @@ struct ConverterValues {
     // 10-bit converter behind shift outputs 4 (clock, rising), 5 (data) and 6 (load, low while shifting);
     // bit 8 addresses b, bits 0..7 are the code.
     DualConverter shiftDac;
+    bool operator==(const ConverterValues&) const = default;
 };
 
 // A serial input of one converter: shifts on one clock edge while selected and takes the last wordBits bits
@@ -60,6 +62,7 @@ struct SerialInput {
     bool clock = false;
     uint32_t shift = 0;
     int count = 0;
+    bool operator==(const SerialInput&) const = default;
 };
 
 // Applies new line levels to a serial input. A select is seen before a clock edge of the same change and a
@@ -76,6 +79,12 @@ public:
     // Register 35 has been written.
     void shiftLines(uint8_t register35);
     const ConverterValues& values() const { return values_; }
+    bool operator==(const ConverterChains&) const = default;
+    // The same with every converter's load count at 0: equal for chains in the same state, however many words
+    // they took.
+    ConverterChains withoutLoadCounts() const;
+    // Adds to each converter's load count what `to` took more than `from`.
+    void addLoadCounts(const ConverterChains& from, const ConverterChains& to);
 
 private:
     // chainLines in full, for a change of register 32 (and the power-up levels, which chainLines takes as known).

@@ -1,13 +1,28 @@
 // The cable end of the KV520: strobe decoding, the register file and the nibble read path.
 #include "sim/kv520.h"
 
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "platform/clock.h"
 
 namespace sim {
 
 namespace {
+
+// The registers a write-only sequence may look at besides the ones it writes: the chain registers, whose
+// lines are decoded together, and the ones that choose what the read path shows.
+constexpr uint64_t kRegistersLookedAt = 1ull << reg::chainSelect | 1ull << reg::chainData | 1ull << reg::shiftChain |
+                                        1ull << reg::readSelect | 1ull << reg::acquisition;
+
+bool sameRegisters(const std::array<uint8_t, kRegisterCount>& a, const std::array<uint8_t, kRegisterCount>& b, uint64_t mask)
+{
+    for (int i = 0; i < kRegisterCount; ++i)
+        if ((mask >> i & 1) && a[size_t(i)] != b[size_t(i)]) return false;
+    return true;
+}
 
 SerialMemoryImage imageFor(const Kv520Options& options, const CalibrationWords& words)
 {
@@ -82,6 +97,7 @@ void Kv520::dataLines(uint8_t levels)
     bool clockFalls = (data_ & kReadClockLine) && !(levels & kReadClockLine);
     data_ = levels;
     if (clockFalls && bulkRead()) {
+        actedInTime_ = true;
         const int channel = registers_[reg::readSelect] & 1 ? 0 : 1;
         acquisition_.fetch(samples_, channel, static_cast<uint16_t>(samples_.address + 1));
         clockSampleRead(samples_, channel);
@@ -91,6 +107,31 @@ void Kv520::dataLines(uint8_t levels)
 
 // Only the first write of a run can change a line.
 void Kv520::dataLinesRun(uint8_t levels, uint32_t /*writes*/) { dataLines(levels); }
+
+Kv520::Decoding Kv520::decoding() const
+{
+    return {data_, address_, addressStrobe_, dataStrobe_, chains_.withoutLoadCounts(), memory_};
+}
+
+void Kv520::setDecoding(const Decoding& d)
+{
+    data_ = d.data;
+    address_ = d.address;
+    addressStrobe_ = d.addressStrobe;
+    dataStrobe_ = d.dataStrobe;
+    memory_ = d.memory;
+}
+
+const Kv520::Replay* Kv520::replayFor(std::span<const pc::PortStep> steps, uint32_t times, const Decoding& now) const
+{
+    static_assert(std::has_unique_object_representations_v<pc::PortStep>);
+    for (const Replay& r : replays_)
+        if (r.times == times && r.steps.size() == steps.size() &&
+            std::memcmp(r.steps.data(), steps.data(), steps.size() * sizeof(pc::PortStep)) == 0 && r.before == now &&
+            sameRegisters(registers_, r.registersBefore, r.registerMask))
+            return &r;
+    return nullptr;
+}
 
 pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32_t times, pc::VirtualClock& clock,
                                      uint64_t deadlineNs, std::span<uint8_t> reads)
@@ -102,6 +143,34 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
     const uint64_t runNs = uint64_t(times - 1) * stepNs;
     const uint64_t lastStartNs = deadlineNs > runNs ? deadlineNs - runNs : 0; // a step must start before this
     uint64_t now = clock.nowNs();
+
+    // The program sends the same chains over and over: a long sequence that fits before the deadline is
+    // replayed when it was made from this very state before.
+    const uint64_t stepsNs = uint64_t(times) * stepNs;
+    const bool replayable = steps.size() >= kShortestReplay && now + (steps.size() - 1) * stepsNs < lastStartNs &&
+                            !acquisition_.recording();
+    std::optional<Decoding> before;
+    const uint64_t stateChangesBefore = stateChanges, lostStrobesBefore = lostStrobes_;
+    if (replayable) {
+        before = decoding();
+        if (const Replay* r = replayFor(steps, times, *before)) {
+            setDecoding(r->after);
+            ConverterChains chains = r->chainsAfter;
+            chains.addLoadCounts(r->chainsBefore, chains_);
+            chains_ = chains;
+            for (int i = 0; i < kRegisterCount; ++i)
+                if (r->registerMask >> i & 1) registers_[size_t(i)] = r->registersAfter[size_t(i)];
+            stateChanges += r->stateChanges;
+            lostStrobes_ += r->lostStrobes;
+            clock.moveToNs(now + steps.size() * stepsNs);
+            return {steps.size(), 0, r->data, r->control};
+        }
+    }
+    actedInTime_ = false;
+    registersWritten_ = 0;
+    const std::array<uint8_t, kRegisterCount> registersBefore = registers_;
+    const ConverterChains chainsBefore = chains_;
+
     uint8_t* const read = reads.data();
     const size_t room = reads.size();
     size_t made = 0, readsMade = 0;
@@ -131,6 +200,16 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
         ++made;
     }
     clock.moveToNs(now);
+
+    if (replayable && made == steps.size() && readsMade == 0 && !actedInTime_) {
+        Replay r{{steps.begin(), steps.end()}, times, *before, decoding(), chainsBefore, chains_,
+                 registersWritten_ | kRegistersLookedAt,
+                 registersBefore, registers_, stateChanges - stateChangesBefore, lostStrobes_ - lostStrobesBefore,
+                 data, control};
+        if (replays_.size() < kReplays) replays_.push_back(std::move(r));
+        else replays_[nextReplay_] = std::move(r);
+        nextReplay_ = (nextReplay_ + 1) % kReplays;
+    }
     return {made, readsMade, data, control};
 }
 
@@ -191,6 +270,7 @@ bool Kv520::writeActs(int address, uint8_t value) const
 
 void Kv520::writeRegister(int address, uint8_t value)
 {
+    registersWritten_ |= 1ull << address;
     if (writeActs(address, value)) ++stateChanges;
     registers_[address] = value;
     // Most writes clock a chain, which needs no time.
@@ -210,6 +290,7 @@ void Kv520::writeRegister(int address, uint8_t value)
         inputsMayHaveChanged(false);
         break;
     case reg::command:
+        actedInTime_ = true;
         if (value == kCommandLoadDivider)
             divider_ = static_cast<uint16_t>(registers_[reg::preloadLow] | registers_[reg::preloadHigh] << 8);
         if (lastCommand_ == kCommandCounter && (value == kCommandPrepareRead || value == kCommandPreparePosition)) {
@@ -224,9 +305,11 @@ void Kv520::writeRegister(int address, uint8_t value)
         lastCommand_ = value;
         break;
     case triggerReg::mode:
+        actedInTime_ = true;
         if (value == kTriggerAtOnce) acquisition_.force(now(), samples_);
         break;
     case reg::acquisition:
+        actedInTime_ = true;
         // A run a write started is polled until a write stops it.
         statusWatched = value == kAcquisitionRun || value == kAcquisitionPositionRun;
         switch (value) {
@@ -246,6 +329,7 @@ void Kv520::writeRegister(int address, uint8_t value)
         }
         break;
     case reg::generatorControl:
+        actedInTime_ = true;
         generator_.control(registers_, static_cast<double>(now()) * 1e-6);
         inputsMayHaveChanged(false);
         break;
@@ -283,6 +367,7 @@ ChannelInput Kv520::channelInput(int channel, const ChannelPath& path) const
 void Kv520::inputsMayHaveChanged(bool rewired)
 {
     if (!acquisition_.recording()) return;
+    actedInTime_ = true;
     const FrontEnd& run = acquisition_.frontEnd();
     const ChannelInput inputs[2] = {channelInput(0, run.path[0]), channelInput(1, run.path[1])};
     if (!rewired && inputs[0].sameGeneratorOutput(run.input[0]) && inputs[1].sameGeneratorOutput(run.input[1])) return;

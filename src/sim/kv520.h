@@ -2,6 +2,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/ports.h"
 #include "sim/acquisition.h"
@@ -148,7 +150,38 @@ private:
     struct Strobe {
         bool asserted = false;
         int heldWrites = 0;
+        bool operator==(const Strobe&) const = default;
     };
+    // Besides the registers, everything a write can change unless it acts in time (see actedInTime_); the
+    // chains without their load counts.
+    struct Decoding {
+        uint8_t data, address;
+        Strobe addressStrobe, dataStrobe;
+        ConverterChains chains;
+        SerialMemory memory;
+        bool operator==(const Decoding&) const = default;
+    };
+    // A write-only sequence made in full without acting in time, from a decoding state to another: the same
+    // steps from the same state end the same way, at any time, as long as no run is recording (the inputs it
+    // samples would follow the writes). Of the registers, the state takes in those the sequence wrote or
+    // looked at (registerMask).
+    struct Replay {
+        std::vector<pc::PortStep> steps;
+        uint32_t times = 0;
+        Decoding before, after;            // with the chains' load counts at 0
+        ConverterChains chainsBefore, chainsAfter; // as they were, load counts and all
+        uint64_t registerMask = 0;
+        std::array<uint8_t, kRegisterCount> registersBefore{}, registersAfter{};
+        uint64_t stateChanges = 0, lostStrobes = 0; // what it added to the counters
+        int data = -1, control = -1;
+    };
+    static constexpr size_t kShortestReplay = 48; // steps; shorter sequences are made as they come
+    static constexpr size_t kReplays = 32;
+    Decoding decoding() const;
+    // All of d but the chains.
+    void setDecoding(const Decoding& d);
+    // The steps of a replay taken from the present state, or nullptr.
+    const Replay* replayFor(std::span<const pc::PortStep> steps, uint32_t times, const Decoding& now) const;
     // The strobe's line is written `writes` times in a row; true when a strobe that was long enough has
     // just ended.
     bool strobeEnds(Strobe& strobe, bool asserted, uint32_t writes);
@@ -181,6 +214,13 @@ private:
     Acquisition acquisition_;
     uint16_t divider_ = 0;      // the preload the last load strobe took
     uint8_t lastCommand_ = 0;   // the previous value written to register 36
+    // Set by every write that reaches the acquisition, the generator or the sample memory: what it did depends
+    // on the time.
+    bool actedInTime_ = false;
+    // The registers written since the sequence began; with the ones any write may look at (kRegistersLookedAt).
+    uint64_t registersWritten_ = 0;
+    std::vector<Replay> replays_;
+    size_t nextReplay_ = 0;
 };
 
 } // namespace sim

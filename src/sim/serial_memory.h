@@ -32,6 +32,7 @@ public:
     SerialMemoryImage& image() { return image_; }
     // The next address a current-address read would return.
     int pointer() const { return pointer_; }
+    bool operator==(const SerialMemory&) const = default;
 
 private:
     enum class Phase { idle, deviceByte, addressByte, writing, reading };
