@@ -33,11 +33,16 @@ template <class F> void eachConverter(ConverterValues& v, F f)
 }
 } // namespace
 
-ConverterChains ConverterChains::withoutLoadCounts() const
+bool ConverterChains::sameExceptLoadCounts(const ConverterChains& other) const
 {
-    ConverterChains c = *this;
-    eachConverter(c.values_, [](DualConverter& d) { d.loads = 0; });
-    return c;
+    ConverterChains c = other;
+    std::array<uint32_t, 7> counts{};
+    std::size_t i = 0;
+    ConverterValues mine = values_;
+    eachConverter(mine, [&](DualConverter& d) { counts[i++] = d.loads; });
+    i = 0;
+    eachConverter(c.values_, [&](DualConverter& d) { d.loads = counts[i++]; });
+    return c == *this;
 }
 
 void ConverterChains::addLoadCounts(const ConverterChains& from, const ConverterChains& to)

@@ -80,9 +80,8 @@ public:
     void shiftLines(uint8_t register35);
     const ConverterValues& values() const { return values_; }
     bool operator==(const ConverterChains&) const = default;
-    // The same with every converter's load count at 0: equal for chains in the same state, however many words
-    // they took.
-    ConverterChains withoutLoadCounts() const;
+    // In the same state, however many words each converter has taken.
+    bool sameExceptLoadCounts(const ConverterChains& other) const;
     // Adds to each converter's load count what `to` took more than `from`.
     void addLoadCounts(const ConverterChains& from, const ConverterChains& to);
 

@@ -108,27 +108,37 @@ void Kv520::dataLines(uint8_t levels)
 // Only the first write of a run can change a line.
 void Kv520::dataLinesRun(uint8_t levels, uint32_t /*writes*/) { dataLines(levels); }
 
-Kv520::Decoding Kv520::decoding() const
+bool Kv520::startsFrom(const Replay& r) const
 {
-    return {data_, address_, addressStrobe_, dataStrobe_, chains_.withoutLoadCounts(), memory_};
+    const Decoding& d = r.before;
+    return data_ == d.data && address_ == d.address && addressStrobe_ == d.addressStrobe &&
+           dataStrobe_ == d.dataStrobe && sameRegisters(registers_, r.registersBefore, r.registerMask) &&
+           chains_.sameExceptLoadCounts(d.chains) && memory_ == d.memory;
 }
 
-void Kv520::setDecoding(const Decoding& d)
+void Kv520::replay(const Replay& r)
 {
+    const Decoding& d = r.after;
     data_ = d.data;
     address_ = d.address;
     addressStrobe_ = d.addressStrobe;
     dataStrobe_ = d.dataStrobe;
+    const ConverterChains now = chains_;
+    chains_ = d.chains;
+    chains_.addLoadCounts(r.before.chains, now);
     memory_ = d.memory;
+    for (int i = 0; i < kRegisterCount; ++i)
+        if (r.registerMask >> i & 1) registers_[size_t(i)] = r.registersAfter[size_t(i)];
+    stateChanges += r.stateChanges;
+    lostStrobes_ += r.lostStrobes;
 }
 
-const Kv520::Replay* Kv520::replayFor(std::span<const pc::PortStep> steps, uint32_t times, const Decoding& now) const
+const Kv520::Replay* Kv520::replayFor(std::span<const pc::PortStep> steps, uint32_t times) const
 {
     static_assert(std::has_unique_object_representations_v<pc::PortStep>);
     for (const Replay& r : replays_)
         if (r.times == times && r.steps.size() == steps.size() &&
-            std::memcmp(r.steps.data(), steps.data(), steps.size() * sizeof(pc::PortStep)) == 0 && r.before == now &&
-            sameRegisters(registers_, r.registersBefore, r.registerMask))
+            std::memcmp(r.steps.data(), steps.data(), steps.size() * sizeof(pc::PortStep)) == 0 && startsFrom(r))
             return &r;
     return nullptr;
 }
@@ -149,27 +159,19 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
     const uint64_t stepsNs = uint64_t(times) * stepNs;
     const bool replayable = steps.size() >= kShortestReplay && now + (steps.size() - 1) * stepsNs < lastStartNs &&
                             !acquisition_.recording();
-    std::optional<Decoding> before;
-    const uint64_t stateChangesBefore = stateChanges, lostStrobesBefore = lostStrobes_;
+    std::optional<Replay> remembered; // what this sequence does, when it may be replayed later
     if (replayable) {
-        before = decoding();
-        if (const Replay* r = replayFor(steps, times, *before)) {
-            setDecoding(r->after);
-            ConverterChains chains = r->chainsAfter;
-            chains.addLoadCounts(r->chainsBefore, chains_);
-            chains_ = chains;
-            for (int i = 0; i < kRegisterCount; ++i)
-                if (r->registerMask >> i & 1) registers_[size_t(i)] = r->registersAfter[size_t(i)];
-            stateChanges += r->stateChanges;
-            lostStrobes_ += r->lostStrobes;
+        if (const Replay* r = replayFor(steps, times)) {
+            replay(*r);
             clock.moveToNs(now + steps.size() * stepsNs);
             return {steps.size(), 0, r->data, r->control};
         }
+        // The counters as they stand; what the sequence adds is taken at its end.
+        remembered.emplace(Replay{{steps.begin(), steps.end()}, times, decoding(), decoding(), 0, registers_, {},
+                                  stateChanges, lostStrobes_});
+        actedInTime_ = false;
+        registersWritten_ = 0;
     }
-    actedInTime_ = false;
-    registersWritten_ = 0;
-    const std::array<uint8_t, kRegisterCount> registersBefore = registers_;
-    const ConverterChains chainsBefore = chains_;
 
     uint8_t* const read = reads.data();
     const size_t room = reads.size();
@@ -201,11 +203,15 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
     }
     clock.moveToNs(now);
 
-    if (replayable && made == steps.size() && readsMade == 0 && !actedInTime_) {
-        Replay r{{steps.begin(), steps.end()}, times, *before, decoding(), chainsBefore, chains_,
-                 registersWritten_ | kRegistersLookedAt,
-                 registersBefore, registers_, stateChanges - stateChangesBefore, lostStrobes_ - lostStrobesBefore,
-                 data, control};
+    if (remembered && made == steps.size() && readsMade == 0 && !actedInTime_) {
+        Replay& r = *remembered;
+        r.after = decoding();
+        r.registerMask = registersWritten_ | kRegistersLookedAt;
+        r.registersAfter = registers_;
+        r.stateChanges = stateChanges - r.stateChanges;
+        r.lostStrobes = lostStrobes_ - r.lostStrobes;
+        r.data = data;
+        r.control = control;
         if (replays_.size() < kReplays) replays_.push_back(std::move(r));
         else replays_[nextReplay_] = std::move(r);
         nextReplay_ = (nextReplay_ + 1) % kReplays;

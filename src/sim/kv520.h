@@ -152,24 +152,22 @@ private:
         int heldWrites = 0;
         bool operator==(const Strobe&) const = default;
     };
-    // Besides the registers, everything a write can change unless it acts in time (see actedInTime_); the
-    // chains without their load counts.
+    // Besides the registers, everything a write can change unless it acts in time (see actedInTime_).
     struct Decoding {
         uint8_t data, address;
         Strobe addressStrobe, dataStrobe;
         ConverterChains chains;
         SerialMemory memory;
-        bool operator==(const Decoding&) const = default;
     };
     // A write-only sequence made in full without acting in time, from a decoding state to another: the same
     // steps from the same state end the same way, at any time, as long as no run is recording (the inputs it
     // samples would follow the writes). Of the registers, the state takes in those the sequence wrote or
-    // looked at (registerMask).
+    // looked at (registerMask); of the chains, all but how many words each converter has taken, which the
+    // replay adds on.
     struct Replay {
         std::vector<pc::PortStep> steps;
         uint32_t times = 0;
-        Decoding before, after;            // with the chains' load counts at 0
-        ConverterChains chainsBefore, chainsAfter; // as they were, load counts and all
+        Decoding before, after;
         uint64_t registerMask = 0;
         std::array<uint8_t, kRegisterCount> registersBefore{}, registersAfter{};
         uint64_t stateChanges = 0, lostStrobes = 0; // what it added to the counters
@@ -177,11 +175,11 @@ private:
     };
     static constexpr size_t kShortestReplay = 48; // steps; shorter sequences are made as they come
     static constexpr size_t kReplays = 32;
-    Decoding decoding() const;
-    // All of d but the chains.
-    void setDecoding(const Decoding& d);
-    // The steps of a replay taken from the present state, or nullptr.
-    const Replay* replayFor(std::span<const pc::PortStep> steps, uint32_t times, const Decoding& now) const;
+    Decoding decoding() const { return {data_, address_, addressStrobe_, dataStrobe_, chains_, memory_}; }
+    // Whether the unit's state now is the one a replay starts from.
+    bool startsFrom(const Replay& r) const;
+    void replay(const Replay& r);
+    const Replay* replayFor(std::span<const pc::PortStep> steps, uint32_t times) const;
     // The strobe's line is written `writes` times in a row; true when a strobe that was long enough has
     // just ended.
     bool strobeEnds(Strobe& strobe, bool asserted, uint32_t writes);
