@@ -89,7 +89,7 @@ private:
     }
     std::array<pc::PortStep, 1024> steps_;
     size_t count_ = 0;
-    std::array<uint8_t, 128> reads_{};
+    std::array<uint8_t, 128> reads_; // each is written by the read that fills it
     size_t queuedReads_ = 0, madeReads_ = 0;
 };
 
