@@ -256,17 +256,19 @@ int32_t memoryAddress() { return 256 * readRegister(regs::kAddressHigh) + readRe
 // bulk read begins there.
 void positioningRun(const AcquisitionSettings& s, int32_t target)
 {
-    writeRegister(regs::kPostTriggerLow, uint8_t(uint32_t(target) & 0xFF));
-    writeRegister(regs::kPostTriggerHigh, uint8_t((uint32_t(target) >> 8) & 0xFF));
-    // on a copy: the record keeps the rate it was taken with, which picks the alignment of the next channel
-    AcquisitionSettings fast = s;
-    fast.rate = kPositionRunRate;
-    programTimebase(s.channelMode, s.interleave, fast);
-    writeRegister(regs::kTriggerMode, 3);
-    writeRegister(regs::kControl, kControlPositionArm);
-    writeRegister(regs::kCommand, 86);
-    writeRegister(regs::kCommand, 0);
-    writeRegister(regs::kControl, kControlPositionRun);
+    inOneSequence([&] {
+        writeRegister(regs::kPostTriggerLow, uint8_t(uint32_t(target) & 0xFF));
+        writeRegister(regs::kPostTriggerHigh, uint8_t((uint32_t(target) >> 8) & 0xFF));
+        // on a copy: the record keeps the rate it was taken with, which picks the alignment of the next channel
+        AcquisitionSettings fast = s;
+        fast.rate = kPositionRunRate;
+        programTimebase(s.channelMode, s.interleave, fast);
+        writeRegister(regs::kTriggerMode, 3);
+        writeRegister(regs::kControl, kControlPositionArm);
+        writeRegister(regs::kCommand, 86);
+        writeRegister(regs::kCommand, 0);
+        writeRegister(regs::kControl, kControlPositionRun);
+    });
     resetTicks(shared.tickCount2);
     while (!acquisitionFinished() && ticksOf(shared.tickCount2) <= kPositionRunTicks) {}
     writeRegister(regs::kControl, kControlStop);

@@ -257,26 +257,29 @@ void buildAcquisitionSettings(DeviceRecord& r, AcquisitionSettings& s)
 
 void programInputs(AcquisitionSettings& s)
 {
-    const int16_t m = s.ch2InputMode == 0 ? 1 : s.ch2InputMode;
-    switch (m) {
-    case 2:
-        programChannelStage(1, s);
-        programVoltmeterInput(s);
-        break;
-    case 3:
-        programChannelStage(1, s);
-        programOhmInput(s);
-        break;
-    case 4:
-        programChannelStage(1, s);
-        programCurrentInput(s);
-        break;
-    default:
-        programChannelStage(2, s);
-        programChannelStage(1, s);
-        break;
-    }
-    writeRegister(regs::kInputCodes, uint8_t(s.inputCode[1] + s.inputCode[2]));
+    // Only link operations and arithmetic: the chains go out as one sequence.
+    inOneSequence([&] {
+        const int16_t m = s.ch2InputMode == 0 ? 1 : s.ch2InputMode;
+        switch (m) {
+        case 2:
+            programChannelStage(1, s);
+            programVoltmeterInput(s);
+            break;
+        case 3:
+            programChannelStage(1, s);
+            programOhmInput(s);
+            break;
+        case 4:
+            programChannelStage(1, s);
+            programCurrentInput(s);
+            break;
+        default:
+            programChannelStage(2, s);
+            programChannelStage(1, s);
+            break;
+        }
+        writeRegister(regs::kInputCodes, uint8_t(s.inputCode[1] + s.inputCode[2]));
+    });
 }
 
 void programTimebase(int16_t channelMode, bool interleave, AcquisitionSettings& s)
@@ -378,16 +381,19 @@ void programTriggerLevels(AcquisitionSettings& s)
 
 void programAcquisition(AcquisitionSettings& s)
 {
-    writeRegister(regs::kPostTriggerLow, lowByte(s.postTrigger));
-    writeRegister(regs::kPostTriggerHigh, highByte(s.postTrigger));
-    programTimebase(s.channelMode, s.interleave, s);
-    programTriggerLevels(s);
-    writeRegister(regs::kTriggerMode, s.triggerMode <= 4 ? kModeRegister[s.triggerMode] : 0);
-    writeRegister(regs::kTriggerSource, s.triggerSource <= 12 ? kSourceRegister[s.triggerSource] : 0);
-    writeRegister(regs::kControl, kControlArm);
-    writeRegister(regs::kCommand, 0x7E);
-    writeRegister(regs::kCommand, 0x20);
-    writeRegister(regs::kControl, kControlRun);
+    // Only register writes and arithmetic: one sequence.
+    inOneSequence([&] {
+        writeRegister(regs::kPostTriggerLow, lowByte(s.postTrigger));
+        writeRegister(regs::kPostTriggerHigh, highByte(s.postTrigger));
+        programTimebase(s.channelMode, s.interleave, s);
+        programTriggerLevels(s);
+        writeRegister(regs::kTriggerMode, s.triggerMode <= 4 ? kModeRegister[s.triggerMode] : 0);
+        writeRegister(regs::kTriggerSource, s.triggerSource <= 12 ? kSourceRegister[s.triggerSource] : 0);
+        writeRegister(regs::kControl, kControlArm);
+        writeRegister(regs::kCommand, 0x7E);
+        writeRegister(regs::kCommand, 0x20);
+        writeRegister(regs::kControl, kControlRun);
+    });
 }
 
 void forceTrigger() { writeRegister(regs::kTriggerMode, 3); }

@@ -2,6 +2,8 @@
 #include "instrument/link.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "model/shared_state.h"
 #include "platform/machine.h"
@@ -92,6 +94,26 @@ private:
     std::array<uint8_t, 128> reads_; // each is written by the read that fills it
     size_t queuedReads_ = 0, madeReads_ = 0;
 };
+
+// The collection of an open inOneSequence, or nullptr; with the depth of nested ones.
+Accesses* openSequence = nullptr;
+int openSequenceDepth = 0;
+
+// The accesses of a write-only operation: the open sequence's, or its own, made when it is done.
+struct WriteOperation {
+    std::optional<Accesses> own;
+    Accesses& accesses = openSequence ? *openSequence : own.emplace();
+    void done()
+    {
+        if (own) own->make();
+    }
+};
+
+// A read needs its value now: what an open sequence collected is made first, in order.
+void makeOpenSequence()
+{
+    if (openSequence) openSequence->make();
+}
 
 bool bitOf(uint32_t word, int bit) { return ((word >> bit) & 1) != 0; }
 
@@ -190,6 +212,19 @@ void shiftWord(Accesses& a, uint16_t word)
 
 } // namespace
 
+void beginOneSequence()
+{
+    if (openSequenceDepth++ == 0) openSequence = new Accesses;
+}
+
+void endOneSequence(bool make)
+{
+    if (openSequenceDepth == 0 || --openSequenceDepth > 0) return;
+    std::unique_ptr<Accesses> collected(openSequence);
+    openSequence = nullptr;
+    if (make) collected->make();
+}
+
 bool patchPortMarker(std::span<uint8_t> image, uint16_t port)
 {
     const size_t at = findPortMarker(image);
@@ -208,13 +243,15 @@ int32_t portInImage(std::span<const uint8_t> image)
 
 void writeRegister(uint8_t address, uint8_t value)
 {
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     a.writeRegister(address, value);
-    a.make();
+    op.done();
 }
 
 uint8_t readRegister(uint8_t address)
 {
+    makeOpenSequence();
     Accesses a;
     const size_t at = a.readRegister(address);
     a.make();
@@ -223,7 +260,8 @@ uint8_t readRegister(uint8_t address)
 
 void serialWord16(uint8_t select, uint16_t second, uint16_t first)
 {
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     const uint16_t words[2] = {first, static_cast<uint16_t>(second | 0x8000)};
     for (uint16_t word : words) {
         a.writeRegister(kChainSerial, kSerialClock);
@@ -236,12 +274,13 @@ void serialWord16(uint8_t select, uint16_t second, uint16_t first)
         a.writeRegister(kChainSerial, kSerialClock);
         a.writeRegister(kChainSelect, kNothingSelected);
     }
-    a.make();
+    op.done();
 }
 
 void serialWord10(uint8_t select, uint8_t value, bool highBit)
 {
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
     a.writeRegister(kChainSerial, 0);
     const uint16_t word = static_cast<uint16_t>((~value & 0xFF) + (highBit ? 256 : 0));
@@ -252,28 +291,31 @@ void serialWord10(uint8_t select, uint8_t value, bool highBit)
     }
     a.writeRegister(kChainSelect, kNothingSelected);
     a.writeRegister(kChainSerial, 0);
-    a.make();
+    op.done();
 }
 
 void serialByteLatched(uint8_t value, uint8_t latch)
 {
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     latchByte(a, value, latch);
-    a.make();
+    op.done();
 }
 
 void shiftWord16(uint16_t word)
 {
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     shiftWord(a, word);
-    a.make();
+    op.done();
 }
 
 void shiftDac10(uint16_t& shadow, uint8_t value, int index)
 {
     // Chain outputs 5, 4 and 6 are the converter's data, clock and load lines.
     constexpr uint16_t kDacData = 0x20, kDacClock = 0x10, kDacLoad = 0x40;
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     const int word = (index == 1 ? 255 - value : value) + 256 * (index - 1);
     for (int bit = 9; bit >= 0; --bit) {
         shadow = static_cast<uint16_t>((shadow & ~(kDacData | kDacClock | kDacLoad)) | (bitOf(word, bit) ? kDacData : 0));
@@ -283,13 +325,14 @@ void shiftDac10(uint16_t& shadow, uint8_t value, int index)
     }
     shadow |= kDacLoad;
     shiftWord(a, shadow);
-    a.make();
+    op.done();
 }
 
 void dac12Trigger(uint8_t mode, uint16_t second, uint16_t first)
 {
     constexpr uint8_t kLatch = 128;
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     const uint16_t word1 = std::min<uint16_t>(first, 4095);
     const uint16_t word2 = second >= 4096 ? 0x8FFF : static_cast<uint16_t>(second | 0x8000);
     uint8_t d = 0;
@@ -313,13 +356,14 @@ void dac12Trigger(uint8_t mode, uint16_t second, uint16_t first)
     sendBits(s, word2);
     latchByte(a, s | 0x20, kLatch);
     latchByte(a, s | 0x60, kLatch);
-    a.make();
+    op.done();
 }
 
 void dac12Generator(uint8_t mode, uint16_t second, uint16_t first)
 {
     constexpr uint8_t kLatch = 64;
-    Accesses a;
+    WriteOperation op;
+    Accesses& a = op.accesses;
     const uint16_t words[2] = {static_cast<uint16_t>(first | 1), static_cast<uint16_t>(second | 0x8000)};
     uint8_t s = mode;
     uint8_t d = 0;
@@ -336,13 +380,14 @@ void dac12Generator(uint8_t mode, uint16_t second, uint16_t first)
         s |= 0x30;
         latchByte(a, s, kLatch);
     }
-    a.make();
+    op.done();
 }
 
 uint8_t readSerialMemory(uint16_t address)
 {
     // The memory answers as two devices of 256 bytes; the block bit sits in the device byte.
     const uint8_t block = address < kMemoryBlockSize ? 0 : 2;
+    makeOpenSequence();
     Accesses a;
     memoryStart(a);
     memorySendByte(a, kMemoryDevice + block);
@@ -368,6 +413,7 @@ uint8_t readSerialMemory(uint16_t address)
 
 void readSamples(std::span<uint16_t> samples)
 {
+    makeOpenSequence();
     constexpr size_t kChunk = 256;
     using enum pc::ParallelRegister;
     // Each sample: the read clock falls and the low nibble shows, then it rises and the high nibble shows.

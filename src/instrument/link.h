@@ -59,6 +59,23 @@ bool patchPortMarker(std::span<uint8_t> image, uint16_t port);
 // The port value behind the first marker of image, or -1 when there is none.
 int32_t portInImage(std::span<const uint8_t> image);
 
+// Runs work, a stretch of program code whose only service calls are the link's, with the accesses of its
+// register writes and chain operations collected and made in one sequence at its end, or before a read that
+// needs its value: the accesses, their order and their times are those of the operations one by one.
+void beginOneSequence();
+void endOneSequence(bool make);
+template <class Work> void inOneSequence(Work&& work)
+{
+    beginOneSequence();
+    try {
+        work();
+    } catch (...) {
+        endOneSequence(false);
+        throw;
+    }
+    endOneSequence(true);
+}
+
 // Writes value into instrument register address (0..63): 6 port writes.
 void writeRegister(uint8_t address, uint8_t value);
 // Reads instrument register address through the read-select register: 8 port writes and 2 status reads.
