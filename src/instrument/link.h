@@ -61,7 +61,9 @@ int32_t portInImage(std::span<const uint8_t> image);
 
 // Runs work, a stretch of program code whose only service calls are the link's, with the accesses of its
 // register writes and chain operations collected and made in one sequence at its end, or before a read that
-// needs its value: the accesses, their order and their times are those of the operations one by one.
+// needs its value: the accesses, their order and their times are those of the operations one by one. An
+// exception ends the sequence and drops what was collected and not made: a link operation throws only when
+// the program ends, at the access where it would have ended one by one.
 void beginOneSequence();
 void endOneSequence(bool make);
 template <class Work> void inOneSequence(Work&& work)

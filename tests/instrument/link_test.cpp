@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "instrument/link.h"
 #include "link_fixture.h"
@@ -46,6 +47,46 @@ TEST_F(Link, SlowIoRepeatsEveryWriteTenTimes)
     ASSERT_EQ(fast.size(), 6u);
     ASSERT_EQ(slow.size(), 60u);
     for (size_t i = 0; i < slow.size(); ++i) EXPECT_EQ(slow[i], fast[i / 10]) << "access " << i;
+}
+
+TEST_F(Link, OperationsInOneSequenceReachThePortAsOneByOneAReadAmongThemIncluded)
+{
+    linktest::StandInInstrument instrument;
+    instrument.registers[17] = 0x6B;
+    plug(0x378, &instrument);
+    auto work = [&] {
+        kv::writeRegister(5, 1);
+        kv::serialByteLatched(0x5A, 64);
+        const uint8_t v = kv::readRegister(17); // needs what came before made
+        kv::writeRegister(6, v);
+        kv::shiftWord16(0x1234);
+    };
+    auto run = [&](bool inOne) {
+        recorder.clear();
+        const uint64_t start = clock.nowUs();
+        if (inOne) kv::inOneSequence(work);
+        else work();
+        std::vector<PortAccess> accesses = recorder.accesses();
+        for (auto& a : accesses) a.timeUs -= start;
+        return accesses;
+    };
+    const auto oneByOne = run(false);
+    EXPECT_EQ(instrument.registers[6], 0x6B);
+    instrument.registers[6] = 0;
+    EXPECT_EQ(run(true), oneByOne);
+    EXPECT_EQ(instrument.registers[6], 0x6B);
+    EXPECT_EQ(run(true), oneByOne) << "the sequence's end closed it";
+
+    // An exception ends the sequence; the operations after it are made at once again.
+    EXPECT_THROW(kv::inOneSequence([] {
+                     kv::inOneSequence([] { kv::writeRegister(9, 1); });
+                     throw std::runtime_error("program ends");
+                 }),
+                 std::runtime_error);
+    recorder.clear();
+    kv::writeRegister(9, 2);
+    EXPECT_EQ(recorder.accesses().size(), 6u);
+    EXPECT_EQ(instrument.registers[9], 2);
 }
 
 // What a real parallel port is to the bus: a device on the port's addresses that must see every access,
