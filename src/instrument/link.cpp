@@ -40,6 +40,7 @@ size_t findPortMarker(std::span<const uint8_t> image)
 // operation to pick up after make().
 class Accesses {
 public:
+    Accesses() {} // the buffers are filled as they are used, never cleared
     void out(pc::ParallelRegister reg, uint8_t value)
     {
         if (count_ == steps_.size()) flush();

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <type_traits>
 
 #include "platform/clock.h"
@@ -159,16 +158,20 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
     const uint64_t stepsNs = uint64_t(times) * stepNs;
     const bool replayable = steps.size() >= kShortestReplay && now + (steps.size() - 1) * stepsNs < lastStartNs &&
                             !acquisition_.recording();
-    std::optional<Replay> remembered; // what this sequence does, when it may be replayed later
     if (replayable) {
         if (const Replay* r = replayFor(steps, times)) {
             replay(*r);
             clock.moveToNs(now + steps.size() * stepsNs);
             return {steps.size(), 0, r->data, r->control};
         }
-        // The counters as they stand; what the sequence adds is taken at its end.
-        remembered.emplace(Replay{{steps.begin(), steps.end()}, times, decoding(), decoding(), 0, registers_, {},
-                                  stateChanges, lostStrobes_});
+        // What the sequence starts from, to be remembered with where it ends; the counters as they stand.
+        Replay& r = candidate_;
+        r.steps.assign(steps.begin(), steps.end());
+        r.times = times;
+        r.before = decoding();
+        r.registersBefore = registers_;
+        r.stateChanges = stateChanges;
+        r.lostStrobes = lostStrobes_;
         actedInTime_ = false;
         registersWritten_ = 0;
     }
@@ -203,8 +206,8 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
     }
     clock.moveToNs(now);
 
-    if (remembered && made == steps.size() && readsMade == 0 && !actedInTime_) {
-        Replay& r = *remembered;
+    if (replayable && made == steps.size() && readsMade == 0 && !actedInTime_) {
+        Replay& r = candidate_;
         r.after = decoding();
         r.registerMask = registersWritten_ | kRegistersLookedAt;
         r.registersAfter = registers_;
@@ -212,8 +215,8 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
         r.lostStrobes = lostStrobes_ - r.lostStrobes;
         r.data = data;
         r.control = control;
-        if (replays_.size() < kReplays) replays_.push_back(std::move(r));
-        else replays_[nextReplay_] = std::move(r);
+        if (replays_.size() < kReplays) replays_.push_back(r);
+        else std::swap(replays_[nextReplay_], r);
         nextReplay_ = (nextReplay_ + 1) % kReplays;
     }
     return {made, readsMade, data, control};

@@ -218,6 +218,7 @@ private:
     // The registers written since the sequence began; with the ones any write may look at (kRegistersLookedAt).
     uint64_t registersWritten_ = 0;
     std::vector<Replay> replays_;
+    Replay candidate_{{}, 0, decoding(), decoding()}; // the sequence being made, while it may be remembered
     size_t nextReplay_ = 0;
 };
 
