@@ -180,7 +180,25 @@ pc::SequenceMade Kv520::makeSequence(std::span<const pc::PortStep> steps, uint32
     const size_t room = reads.size();
     size_t made = 0, readsMade = 0;
     int data = -1, control = -1;
-    for (const pc::PortStep& s : steps) {
+    // The bulk read: data writes clock the samples out and status reads take their nibbles. Neither looks at
+    // the clock, which is stored once when the stretch ends (at a control write, say).
+    if (times == 1 && bulkRead() && !statusWatched) {
+        for (; made < steps.size() && now < lastStartNs; ++made) {
+            const pc::PortStep s = steps[made];
+            if (s.isIn) {
+                if (s.reg != pc::ParallelRegister::status || readsMade == room) break;
+                read[readsMade++] = pc::statusRegister(statusLines());
+            } else if (s.reg == pc::ParallelRegister::data) {
+                dataLines(s.value);
+                data = s.value;
+            } else {
+                break;
+            }
+            now += stepNs;
+        }
+        clock.moveToNs(now);
+    }
+    for (const pc::PortStep& s : steps.subspan(made)) {
         if (now >= lastStartNs) break;
         if (s.isIn) {
             if (s.reg != pc::ParallelRegister::status || statusWatched || readsMade == room) break;
