@@ -210,7 +210,6 @@ void shiftWord(Accesses& a, uint16_t word)
     a.writeRegister(kShiftRegister, c | kShiftHold | kShiftClock);
 }
 
-
 } // namespace
 
 void beginOneSequence()

@@ -75,53 +75,6 @@ void service() { detail::serviceOn(machine()); }
 
 namespace {
 
-// How many accesses of a run can be made before one finds its service call with something to do: the
-// access at position i looks at the clock i accesses after the first. 1 when each must look for itself.
-uint32_t accessesBeforeService(const Machine& m, uint32_t wanted)
-{
-    if (!m.virtualClock || !m.timeSteps || wanted < 2) return 1;
-    if (m.interruptsOff != 0) return wanted; // ticks wait for the guard's end, and a close for the next call
-    const uint64_t now = m.virtualClock->nowNs(), due = m.timer.dueAtNs();
-    if (due <= now) return 1;
-    const uint64_t step = std::max<uint64_t>(1, m.virtualClock->portAccessNs());
-    if (due - now > uint64_t(wanted - 1) * step) return wanted; // the common case, without a division
-    return uint32_t((due - now + step - 1) / step);
-}
-
-} // namespace
-
-uint8_t portInRepeated(uint16_t port, uint32_t times)
-{
-    Machine& m = detail::checkedMachine();
-    uint8_t value = 0xFF;
-    while (times > 0) {
-        if (detail::serviceWanted(m)) detail::serviceOn(m);
-        uint32_t n = accessesBeforeService(m, times);
-        if (n < 2 || !m.bus.inRun(port, n, value)) {
-            value = m.bus.in(port);
-            n = 1;
-        }
-        times -= n;
-    }
-    return value;
-}
-
-void portOutRepeated(uint16_t port, uint8_t value, uint32_t times)
-{
-    Machine& m = detail::checkedMachine();
-    while (times > 0) {
-        if (detail::serviceWanted(m)) detail::serviceOn(m);
-        uint32_t n = accessesBeforeService(m, times);
-        if (n < 2 || !m.bus.outRun(port, value, n)) {
-            m.bus.out(port, value);
-            n = 1;
-        }
-        times -= n;
-    }
-}
-
-namespace {
-
 // The parallel port at base when the sequence may be made in steps there; else nullptr.
 ParallelPort* sequencePort(const Machine& m, uint16_t base)
 {

@@ -143,18 +143,13 @@ inline void portOut(uint16_t port, uint8_t value)
     m.bus.out(port, value);
 }
 
-// The same access made `times` times in a row, as the program's link does for a slow cable; the last value
-// read counts. Where a device must see each access (a real port, the port trace) each one is made; a
-// peripheral that takes runs sees the run once while the clock advances by all of it. Timer ticks fall
-// between the accesses exactly where they would fall between single accesses.
-uint8_t portInRepeated(uint16_t port, uint32_t times);
-void portOutRepeated(uint16_t port, uint8_t value, uint32_t times);
-
-// Makes the steps at the standard parallel port at base in order, each `times` times in a row as
-// portInRepeated and portOutRepeated make them, and the whole list `rounds` times. reads gets the value of
-// each read step (the last of its run), in order; a read step that finds it full throws std::length_error
-// before it is made. The effect, the times and the service calls are those of
-// the single calls; on a virtual clock, where the peripheral takes runs, the per-call work is done once.
+// Makes the steps at the standard parallel port at base in order, each `times` times in a row (as the
+// program's link does for a slow cable), and the whole list `rounds` times. reads gets the value of each read
+// step (the last of its run), in order; a read step that finds it full throws std::length_error before it is
+// made. The effect, the times and the service calls are those of the single calls: where a device must see
+// each access (a real port, the port trace) each one is made. On a virtual clock, where the peripheral takes
+// runs, a run reaches it once while the clock advances by all of it, timer ticks still fall between exactly
+// the accesses they would fall between one by one, and the per-call work is done once.
 void portSequence(uint16_t base, std::span<const PortStep> steps, uint32_t times, uint32_t rounds,
                   std::span<uint8_t> reads);
 

@@ -112,15 +112,11 @@ public:
     uint64_t accessCount() const { return accessCount_; }
     bool observed() const { return observed_; }
 
-    // `times` identical accesses in a row made in one step, on a virtual clock: a peripheral that takes runs
-    // sees the run once (a write at the time of the first access, a read at the time of the last) and the
-    // clock is charged for all of them. False, with nothing done, when each access must be made on its own:
-    // no such peripheral at port, an observer listing every access, a real clock.
-    bool outRun(uint16_t port, uint8_t value, uint32_t times);
-    bool inRun(uint16_t port, uint32_t times, uint8_t& value);
-    // The parallel port at `port` when accesses there may be made in steps as outRun and inRun make them,
-    // else nullptr. stepOut and stepIn make one access (times 1) or a run of them at a port it gave, with
-    // the same effect, charge and counts as out/in or outRun/inRun; the caller makes the service calls.
+    // The parallel port at `port` when accesses there may be made in steps, else nullptr: each must be made on
+    // its own without a peripheral that takes runs, with an observer listing every access, on a real clock.
+    // stepOut and stepIn make one access (times 1), or a run of `times` identical ones in one step, at a port
+    // it gave: a run reaches the peripheral once (a write at the time of the first access, a read at the time
+    // of the last) and the clock is charged for all of them. The caller makes the service calls.
     ParallelPort* steppedPort(uint16_t port) const;
     void stepOut(ParallelPort& parallel, uint16_t port, uint8_t value, uint32_t times);
     uint8_t stepIn(ParallelPort& parallel, uint16_t port, uint32_t times);
@@ -253,7 +249,7 @@ public:
     ParallelPeripheral* peripheral() const { return peripheral_; }
     uint8_t in(uint16_t port) override;
     void out(uint16_t port, uint8_t value) override;
-    // Runs of identical accesses in one call, when the peripheral takes them (see PortBus::outRun).
+    // Runs of identical accesses in one call, when the peripheral takes them (see PortBus::stepOut).
     bool takesRuns() const { return takesRuns_; }
     void outRun(uint16_t port, uint8_t value, uint32_t times);
     // The peripheral makes as much of steps as it can (see ParallelPeripheral::makeSequence); the port's own
@@ -371,20 +367,6 @@ inline uint8_t PortBus::stepIn(ParallelPort& parallel, uint16_t port, uint32_t t
     if (segment_.open) segment_.note(port, false, value, times);
     if (pollWatcher_ && parallel.watchedStatus(port)) pollWatcher_->statusRead(parallel, value);
     return value;
-}
-
-inline bool PortBus::outRun(uint16_t port, uint8_t value, uint32_t times)
-{
-    ParallelPort* parallel = steppedPort(port);
-    if (parallel) stepOut(*parallel, port, value, times);
-    return parallel != nullptr;
-}
-
-inline bool PortBus::inRun(uint16_t port, uint32_t times, uint8_t& value)
-{
-    ParallelPort* parallel = steppedPort(port);
-    if (parallel) value = stepIn(*parallel, port, times);
-    return parallel != nullptr;
 }
 
 inline void ParallelPort::outRun(uint16_t port, uint8_t value, uint32_t times)

@@ -187,7 +187,7 @@ private:
     // The runs have changed: the next read searches.
     void forgetReaders()
     {
-        for (Reader& r : readers_) r.from = r.to = r.readyFrom = r.readyTo = 0;
+        for (Reader& r : readers_) r.from = r.to = 0;
     }
     int64_t samplesBy(uint64_t nowUs) const;
     // The first microsecond at which samplesBy reaches count; the largest value when it never does.

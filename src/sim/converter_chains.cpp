@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 namespace sim {
 
@@ -18,43 +19,46 @@ void load(DualConverter& converter, uint32_t word, uint32_t addressBit, uint32_t
     ++converter.loads;
 }
 
-} // namespace
-
-namespace {
 constexpr DualConverter ConverterValues::*kSingles[] = {&ConverterValues::trigger, &ConverterValues::generator,
                                                         &ConverterValues::shiftDac};
 constexpr DualConverter (ConverterValues::*kPairs[])[2] = {&ConverterValues::word, &ConverterValues::trim};
+constexpr std::size_t kConverters = std::size(kSingles) + 2 * std::size(kPairs);
 
-template <class F> void eachConverter(ConverterValues& v, F f)
+// Calls f on every converter of v, always in the same order.
+template <class Values, class F> void eachConverter(Values& v, F f)
 {
     for (auto single : kSingles) f(v.*single);
     for (auto pair : kPairs)
-        for (DualConverter& c : v.*pair) f(c);
+        for (auto& c : v.*pair) f(c);
 }
+
+std::array<uint32_t, kConverters> loadCounts(const ConverterValues& v)
+{
+    std::array<uint32_t, kConverters> counts{};
+    std::size_t i = 0;
+    eachConverter(v, [&](const DualConverter& d) { counts[i++] = d.loads; });
+    return counts;
+}
+
 } // namespace
 
 bool ConverterChains::sameExceptLoadCounts(const ConverterChains& other) const
 {
     ConverterChains c = other;
-    std::array<uint32_t, 7> counts{};
+    const auto mine = loadCounts(values_);
     std::size_t i = 0;
-    ConverterValues mine = values_;
-    eachConverter(mine, [&](DualConverter& d) { counts[i++] = d.loads; });
-    i = 0;
-    eachConverter(c.values_, [&](DualConverter& d) { d.loads = counts[i++]; });
+    eachConverter(c.values_, [&](DualConverter& d) { d.loads = mine[i++]; });
     return c == *this;
 }
 
 void ConverterChains::addLoadCounts(const ConverterChains& from, const ConverterChains& to)
 {
-    ConverterValues before = from.values_, after = to.values_;
-    std::array<uint32_t, 7> taken{};
+    const auto before = loadCounts(from.values_), after = loadCounts(to.values_);
     std::size_t i = 0;
-    eachConverter(after, [&](DualConverter& d) { taken[i++] = d.loads; });
-    i = 0;
-    eachConverter(before, [&](DualConverter& d) { taken[i++] -= d.loads; });
-    i = 0;
-    eachConverter(values_, [&](DualConverter& d) { d.loads += taken[i++]; });
+    eachConverter(values_, [&](DualConverter& d) {
+        d.loads += after[i] - before[i];
+        ++i;
+    });
 }
 
 bool stepSerialInput(SerialInput& input, bool selected, bool clock, bool data, uint32_t& word)

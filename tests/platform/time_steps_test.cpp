@@ -88,16 +88,30 @@ struct StepsTest : ::testing::Test {
     void TearDown() override { pc::install(nullptr); }
 };
 
+// One access made `times` times in a row: a sequence of one step.
+void outRepeated(pc::ParallelRegister reg, uint8_t value, uint32_t times)
+{
+    const pc::PortStep step{reg, value, false};
+    pc::portSequence(kBase, {&step, 1}, times, 1, {});
+}
+uint8_t statusRepeated(uint32_t times)
+{
+    const pc::PortStep step{pc::ParallelRegister::status, 0, true};
+    uint8_t value = 0;
+    pc::portSequence(kBase, {&step, 1}, times, 1, {&value, 1});
+    return value;
+}
+
 TEST_F(StepsTest, ARunReachesThePeripheralOnceAtItsFirstAccessAndChargesThemAll)
 {
     clock.advanceUs(100);
-    pc::portOutRepeated(kBase + 2, 0x0C, 10);
+    outRepeated(pc::ParallelRegister::control, 0x0C, 10);
     ASSERT_EQ(journal.calls.size(), 1u);
     EXPECT_EQ(journal.calls[0], (JournalPeripheral::Call{101'000, true, pc::controlLevels(0x0C), 10}));
     EXPECT_EQ(clock.nowUs(), 110u);
     EXPECT_EQ(m.bus.accessCount(), 10u);
     // A run of reads answers once, at the time of its last read.
-    EXPECT_EQ(pc::portInRepeated(kBase + 1, 10), pc::statusRegister(uint8_t(120)));
+    EXPECT_EQ(statusRepeated(10), pc::statusRegister(uint8_t(120)));
     EXPECT_EQ(journal.statusReads, 1u);
     EXPECT_EQ(m.bus.accessCount(), 20u);
 }
@@ -109,7 +123,8 @@ TEST_F(StepsTest, TicksFallBetweenTheSameAccessesAsWhenEachIsMadeAlone)
     clock.advanceUs(54'900);
     const uint64_t start = clock.nowNs();
     auto work = [] {
-        for (int i = 0; i < 20'000; ++i) pc::portOutRepeated(kBase + (i % 2 ? 2 : 0), uint8_t(i), 10);
+        for (int i = 0; i < 20'000; ++i)
+            outRepeated(i % 2 ? pc::ParallelRegister::control : pc::ParallelRegister::data, uint8_t(i), 10);
     };
     work();
     const std::vector<uint64_t> inRuns = gTickAccesses;
@@ -137,7 +152,7 @@ TEST_F(StepsTest, TicksFallBetweenTheSameAccessesAsWhenEachIsMadeAlone)
 TEST_F(StepsTest, AnObserverOrADeviceThatIsNoPeripheralGetsEveryAccess)
 {
     pc::PortRecorder recorder(m.bus);
-    pc::portOutRepeated(kBase, 0x42, 10);
+    outRepeated(pc::ParallelRegister::data, 0x42, 10);
     ASSERT_EQ(recorder.accesses().size(), 10u);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(recorder.accesses()[i].timeUs, i + 1) << "each access at its own time";
     EXPECT_EQ(journal.calls.size(), 10u);
