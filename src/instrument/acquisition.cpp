@@ -347,11 +347,7 @@ void readChannel(int c, AcquisitionSettings& s, ScratchRecord& scratch, int32_t 
     }
     s.overRange[c] = over;
     s.underRange[c] = inBand;
-    const uint16_t data = uint16_t(instrumentLink.port + kDataRegister);
-    for (int32_t i = 0; i < a.f; ++i) {
-        pc::portOut(data, 0xFC);
-        pc::portOut(data, 0xFF);
-    }
+    skipSamples(a.f);
     stopAcquisition();
 }
 

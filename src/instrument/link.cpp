@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/shared_state.h"
 #include "platform/machine.h"
@@ -35,6 +36,31 @@ size_t findPortMarker(std::span<const uint8_t> image)
     return static_cast<size_t>(found - image.begin());
 }
 
+// A register write: the address and the value strobed in over the data lines.
+template <class Steps>
+void registerWriteSteps(Steps& a, uint8_t address, uint8_t value)
+{
+    using enum pc::ParallelRegister;
+    a.out(data, address);
+    a.out(control, kControlAddressStrobe);
+    a.out(control, kControlIdle);
+    a.out(data, value);
+    a.out(control, kControlDataStrobe);
+    a.out(control, kControlIdle);
+}
+
+// The steps of a write-only operation, built into a list of their own.
+class StepList {
+public:
+    void out(pc::ParallelRegister reg, uint8_t value) { steps_.push_back({reg, value, false}); }
+    void writeRegister(uint8_t address, uint8_t value) { registerWriteSteps(*this, address, value); }
+    std::span<const pc::PortStep> steps() const { return steps_; }
+    void clear() { steps_.clear(); }
+
+private:
+    std::vector<pc::PortStep> steps_;
+};
+
 // The accesses of one link operation, collected and made in one platform call: the instrument sees the
 // same accesses at the same times as when they are made one by one. Reads are kept, in order, for the
 // operation to pick up after make().
@@ -53,15 +79,17 @@ public:
         steps_[count_++] = {pc::ParallelRegister::status, 0, true};
         return queuedReads_++;
     }
-    void writeRegister(uint8_t address, uint8_t value)
+    void writeRegister(uint8_t address, uint8_t value) { registerWriteSteps(*this, address, value); }
+    // Steps built elsewhere, made in their place among these.
+    void append(std::span<const pc::PortStep> steps)
     {
-        using enum pc::ParallelRegister;
-        out(data, address);
-        out(control, kControlAddressStrobe);
-        out(control, kControlIdle);
-        out(data, value);
-        out(control, kControlDataStrobe);
-        out(control, kControlIdle);
+        while (!steps.empty()) {
+            if (count_ == steps_.size()) flush();
+            const size_t n = std::min(steps.size(), steps_.size() - count_);
+            std::copy_n(steps.begin(), n, steps_.begin() + ptrdiff_t(count_));
+            count_ += n;
+            steps = steps.subspan(n);
+        }
     }
     // A register read; the value is readValue(returned index) after make().
     size_t readRegister(uint8_t address)
@@ -186,7 +214,7 @@ void memorySendByte(Accesses& a, uint8_t byte)
     memoryDrive(a, false, false);
 }
 
-void latchByte(Accesses& a, uint8_t value, uint8_t latch)
+void latchByte(StepList& a, uint8_t value, uint8_t latch)
 {
     a.writeRegister(kChainSelect, kNothingSelected);
     for (int bit = 7; bit >= 0; --bit) {
@@ -198,7 +226,7 @@ void latchByte(Accesses& a, uint8_t value, uint8_t latch)
     a.writeRegister(kChainSelect, kNothingSelected);
 }
 
-void shiftWord(Accesses& a, uint16_t word)
+void shiftWord(StepList& a, uint16_t word)
 {
     uint8_t c = 0;
     for (int bit = 15; bit >= 0; --bit) {
@@ -208,6 +236,38 @@ void shiftWord(Accesses& a, uint16_t word)
     }
     a.writeRegister(kShiftRegister, c | kShiftHold | kShiftClock | kShiftLatch);
     a.writeRegister(kShiftRegister, c | kShiftHold | kShiftClock);
+}
+
+// The program sends the same chain words over and over: the steps of a chain operation are built once for
+// its arguments, and those of the latest few kept.
+enum class Chain : uint64_t { word16 = 1, word10, byteLatched, shift16, dac10, dac12Trigger, dac12Generator };
+
+uint64_t chainKey(Chain chain, uint64_t arguments) { return uint64_t(chain) << 56 | arguments; }
+
+struct BuiltChain {
+    uint64_t key = 0; // 0: none built
+    StepList steps;
+    uint16_t result = 0; // what the operation hands back (the shift chain's outputs after it)
+};
+std::array<BuiltChain, 16> builtChains;
+size_t nextBuilt = 0;
+
+// Makes the operation's steps, built by build(StepList&) -> result unless they are kept; returns the result.
+template <class Build>
+uint16_t chainOperation(uint64_t key, Build build)
+{
+    auto kept = std::find_if(builtChains.begin(), builtChains.end(), [key](const BuiltChain& b) { return b.key == key; });
+    if (kept == builtChains.end()) {
+        kept = builtChains.begin() + ptrdiff_t(nextBuilt);
+        nextBuilt = (nextBuilt + 1) % builtChains.size();
+        kept->steps.clear();
+        kept->result = build(kept->steps);
+        kept->key = key;
+    }
+    WriteOperation op;
+    op.accesses.append(kept->steps.steps());
+    op.done();
+    return kept->result;
 }
 
 } // namespace
@@ -260,127 +320,130 @@ uint8_t readRegister(uint8_t address)
 
 void serialWord16(uint8_t select, uint16_t second, uint16_t first)
 {
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    const uint16_t words[2] = {first, static_cast<uint16_t>(second | 0x8000)};
-    for (uint16_t word : words) {
-        a.writeRegister(kChainSerial, kSerialClock);
-        a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
-        for (int bit = 15; bit >= 0; --bit) {
-            const uint8_t d = chainData(bitOf(word, bit));
-            a.writeRegister(kChainSerial, d | kSerialClock);
-            a.writeRegister(kChainSerial, d);
+    chainOperation(chainKey(Chain::word16, uint64_t(select) << 32 | uint64_t(second) << 16 | first), [&](StepList& a) {
+        const uint16_t words[2] = {first, static_cast<uint16_t>(second | 0x8000)};
+        for (uint16_t word : words) {
+            a.writeRegister(kChainSerial, kSerialClock);
+            a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
+            for (int bit = 15; bit >= 0; --bit) {
+                const uint8_t d = chainData(bitOf(word, bit));
+                a.writeRegister(kChainSerial, d | kSerialClock);
+                a.writeRegister(kChainSerial, d);
+            }
+            a.writeRegister(kChainSerial, kSerialClock);
+            a.writeRegister(kChainSelect, kNothingSelected);
         }
-        a.writeRegister(kChainSerial, kSerialClock);
-        a.writeRegister(kChainSelect, kNothingSelected);
-    }
-    op.done();
+        return uint16_t(0);
+    });
 }
 
 void serialWord10(uint8_t select, uint8_t value, bool highBit)
 {
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
-    a.writeRegister(kChainSerial, 0);
-    const uint16_t word = static_cast<uint16_t>((~value & 0xFF) + (highBit ? 256 : 0));
-    for (int bit = 9; bit >= 0; --bit) {
-        const uint8_t d = chainData(bitOf(word, bit));
-        a.writeRegister(kChainSerial, d);
-        a.writeRegister(kChainSerial, d | kSerialClock);
-    }
-    a.writeRegister(kChainSelect, kNothingSelected);
-    a.writeRegister(kChainSerial, 0);
-    op.done();
+    chainOperation(chainKey(Chain::word10, uint64_t(select) << 16 | uint64_t(value) << 8 | highBit), [&](StepList& a) {
+        a.writeRegister(kChainSelect, static_cast<uint8_t>(~select & kNothingSelected));
+        a.writeRegister(kChainSerial, 0);
+        const uint16_t word = static_cast<uint16_t>((~value & 0xFF) + (highBit ? 256 : 0));
+        for (int bit = 9; bit >= 0; --bit) {
+            const uint8_t d = chainData(bitOf(word, bit));
+            a.writeRegister(kChainSerial, d);
+            a.writeRegister(kChainSerial, d | kSerialClock);
+        }
+        a.writeRegister(kChainSelect, kNothingSelected);
+        a.writeRegister(kChainSerial, 0);
+        return uint16_t(0);
+    });
 }
 
 void serialByteLatched(uint8_t value, uint8_t latch)
 {
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    latchByte(a, value, latch);
-    op.done();
+    chainOperation(chainKey(Chain::byteLatched, uint64_t(value) << 8 | latch), [&](StepList& a) {
+        latchByte(a, value, latch);
+        return uint16_t(0);
+    });
 }
 
 void shiftWord16(uint16_t word)
 {
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    shiftWord(a, word);
-    op.done();
+    chainOperation(chainKey(Chain::shift16, word), [&](StepList& a) {
+        shiftWord(a, word);
+        return uint16_t(0);
+    });
 }
 
 void shiftDac10(uint16_t& shadow, uint8_t value, int index)
 {
     // Chain outputs 5, 4 and 6 are the converter's data, clock and load lines.
     constexpr uint16_t kDacData = 0x20, kDacClock = 0x10, kDacLoad = 0x40;
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    const int word = (index == 1 ? 255 - value : value) + 256 * (index - 1);
-    for (int bit = 9; bit >= 0; --bit) {
-        shadow = static_cast<uint16_t>((shadow & ~(kDacData | kDacClock | kDacLoad)) | (bitOf(word, bit) ? kDacData : 0));
+    const uint64_t key = chainKey(Chain::dac10, uint64_t(shadow) << 24 | uint64_t(value) << 16 | uint16_t(index));
+    shadow = chainOperation(key, [&, shadow](StepList& a) mutable {
+        const int word = (index == 1 ? 255 - value : value) + 256 * (index - 1);
+        for (int bit = 9; bit >= 0; --bit) {
+            shadow = static_cast<uint16_t>((shadow & ~(kDacData | kDacClock | kDacLoad)) | (bitOf(word, bit) ? kDacData : 0));
+            shiftWord(a, shadow);
+            shadow |= kDacClock;
+            shiftWord(a, shadow);
+        }
+        shadow |= kDacLoad;
         shiftWord(a, shadow);
-        shadow |= kDacClock;
-        shiftWord(a, shadow);
-    }
-    shadow |= kDacLoad;
-    shiftWord(a, shadow);
-    op.done();
+        return shadow;
+    });
 }
 
 void dac12Trigger(uint8_t mode, uint16_t second, uint16_t first)
 {
     constexpr uint8_t kLatch = 128;
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    const uint16_t word1 = std::min<uint16_t>(first, 4095);
-    const uint16_t word2 = second >= 4096 ? 0x8FFF : static_cast<uint16_t>(second | 0x8000);
-    uint8_t d = 0;
-    auto sendBits = [&](uint8_t& s, uint16_t word) {
-        for (int bit = 15; bit >= 0; --bit) {
-            d = chainData(bitOf(word, bit));
-            latchByte(a, static_cast<uint8_t>((s & 0x0F) | d | 0x20), kLatch);
-            s = static_cast<uint8_t>(d | (s & 0x0F));
-            latchByte(a, s, kLatch);
-        }
-    };
-    uint8_t s = static_cast<uint8_t>((mode & 0x8F) | 0x20);
-    latchByte(a, s, kLatch);
-    sendBits(s, word1);
-    latchByte(a, s | 0x20, kLatch);
-    const uint8_t t = s | 0x60;
-    latchByte(a, t, kLatch);
+    const uint64_t key = chainKey(Chain::dac12Trigger, uint64_t(mode) << 32 | uint64_t(second) << 16 | first);
+    chainOperation(key, [&](StepList& a) {
+        const uint16_t word1 = std::min<uint16_t>(first, 4095);
+        const uint16_t word2 = second >= 4096 ? 0x8FFF : static_cast<uint16_t>(second | 0x8000);
+        uint8_t d = 0;
+        auto sendBits = [&](uint8_t& s, uint16_t word) {
+            for (int bit = 15; bit >= 0; --bit) {
+                d = chainData(bitOf(word, bit));
+                latchByte(a, static_cast<uint8_t>((s & 0x0F) | d | 0x20), kLatch);
+                s = static_cast<uint8_t>(d | (s & 0x0F));
+                latchByte(a, s, kLatch);
+            }
+        };
+        uint8_t s = static_cast<uint8_t>((mode & 0x8F) | 0x20);
+        latchByte(a, s, kLatch);
+        sendBits(s, word1);
+        latchByte(a, s | 0x20, kLatch);
+        const uint8_t t = s | 0x60;
+        latchByte(a, t, kLatch);
 
-    s = static_cast<uint8_t>(0x60 | d | (t & 0x8F));
-    latchByte(a, s, kLatch);
-    sendBits(s, word2);
-    latchByte(a, s | 0x20, kLatch);
-    latchByte(a, s | 0x60, kLatch);
-    op.done();
+        s = static_cast<uint8_t>(0x60 | d | (t & 0x8F));
+        latchByte(a, s, kLatch);
+        sendBits(s, word2);
+        latchByte(a, s | 0x20, kLatch);
+        latchByte(a, s | 0x60, kLatch);
+        return uint16_t(0);
+    });
 }
 
 void dac12Generator(uint8_t mode, uint16_t second, uint16_t first)
 {
     constexpr uint8_t kLatch = 64;
-    WriteOperation op;
-    Accesses& a = op.accesses;
-    const uint16_t words[2] = {static_cast<uint16_t>(first | 1), static_cast<uint16_t>(second | 0x8000)};
-    uint8_t s = mode;
-    uint8_t d = 0;
-    for (uint16_t word : words) {
-        s = static_cast<uint8_t>(d | (s & 0x8F) | 0x30);
-        latchByte(a, s, kLatch);
-        for (int bit = 15; bit >= 0; --bit) {
-            d = bitOf(word, bit) ? 0x40 : 0;
-            latchByte(a, static_cast<uint8_t>((s & 0x0F) | d | 0x20), kLatch);
-            s = static_cast<uint8_t>(d | (s & 0x0F));
+    const uint64_t key = chainKey(Chain::dac12Generator, uint64_t(mode) << 32 | uint64_t(second) << 16 | first);
+    chainOperation(key, [&](StepList& a) {
+        const uint16_t words[2] = {static_cast<uint16_t>(first | 1), static_cast<uint16_t>(second | 0x8000)};
+        uint8_t s = mode;
+        uint8_t d = 0;
+        for (uint16_t word : words) {
+            s = static_cast<uint8_t>(d | (s & 0x8F) | 0x30);
+            latchByte(a, s, kLatch);
+            for (int bit = 15; bit >= 0; --bit) {
+                d = bitOf(word, bit) ? 0x40 : 0;
+                latchByte(a, static_cast<uint8_t>((s & 0x0F) | d | 0x20), kLatch);
+                s = static_cast<uint8_t>(d | (s & 0x0F));
+                latchByte(a, s, kLatch);
+            }
+            latchByte(a, s | 0x20, kLatch);
+            s |= 0x30;
             latchByte(a, s, kLatch);
         }
-        latchByte(a, s | 0x20, kLatch);
-        s |= 0x30;
-        latchByte(a, s, kLatch);
-    }
-    op.done();
+        return uint16_t(0);
+    });
 }
 
 uint8_t readSerialMemory(uint16_t address)
@@ -435,6 +498,22 @@ void readSamples(std::span<uint16_t> samples)
             samples[i] = static_cast<uint16_t>(((reads[2 * i] << 1) & 0xF0) | ((reads[2 * i + 1] << 5) & 0xF00));
         samples = samples.subspan(n);
     }
+}
+
+void skipSamples(int32_t count)
+{
+    makeOpenSequence();
+    constexpr size_t kChunk = 16;
+    static const auto steps = [] {
+        std::array<pc::PortStep, 2 * kChunk> s;
+        for (size_t i = 0; i < kChunk; ++i) {
+            s[2 * i] = {pc::ParallelRegister::data, 0xFC, false};
+            s[2 * i + 1] = {pc::ParallelRegister::data, 0xFF, false};
+        }
+        return s;
+    }();
+    for (; count > 0; count -= int32_t(kChunk))
+        pc::portSequence(instrumentLink.port, std::span(steps).first(2 * std::min<size_t>(size_t(count), kChunk)), 1, 1, {});
 }
 
 } // namespace kv

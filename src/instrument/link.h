@@ -5,7 +5,7 @@
 // lines, and clocks serial chains bit by bit through registers 32, 33 and 35. Every operation here is
 // synchronous, works on the port at instrumentLink.port, returns after its last port access and leaves
 // the control register idle (04h). With instrumentLink.slowIo set, every port access is made 10 times in a row
-// (the last value read counts), except in readSamples.
+// (the last value read counts), except in readSamples and skipSamples.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -117,5 +117,9 @@ uint8_t readSerialMemory(uint16_t address);
 // pointer on by one and takes the sample into bits 4..11 (0..4080 in steps of 16, centre 2048). Two port
 // writes and two status reads a sample, never repeated for slow I/O; leaves the data register at FFh.
 void readSamples(std::span<uint16_t> samples);
+
+// Moves the read pointer on by count samples without taking them: two port writes a sample, never
+// repeated for slow I/O; leaves the data register at FFh.
+void skipSamples(int32_t count);
 
 } // namespace kv

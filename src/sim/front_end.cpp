@@ -159,7 +159,7 @@ ChannelPath decodeChannelPath(int c, const ConverterValues& cv, uint8_t register
     return p;
 }
 
-ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, const Generator& generator,
+ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, std::shared_ptr<const Generator> generator,
                            const ConverterValues& converters, const CalibrationWords& calibration)
     : acCoupled_(p.acCoupled)
 {
@@ -175,12 +175,12 @@ ChannelInput::ChannelInput(const ChannelPath& p, const Source* s, const Generato
         if (s->kind == SourceKind::resistor || s->kind == SourceKind::current) return;
         if (s->kind == SourceKind::generator) {
             kind_ = Kind::generator;
-            generator_ = generator;
+            generator_ = std::move(generator);
             loaded_ = converters.generator.loads != 0;
-            offset_ = generator.offsetVolts(converters, calibration);
-            amplitude_ = generator.amplitudeVolts(converters, calibration);
-            mean_ = generator.meanVolts(converters, calibration);
-            shapeStep_ = generator.maxShapeStep();
+            offset_ = generator_->offsetVolts(converters, calibration);
+            amplitude_ = generator_->amplitudeVolts(converters, calibration);
+            mean_ = generator_->meanVolts(converters, calibration);
+            shapeStep_ = generator_->maxShapeStep();
             return;
         }
         kind_ = Kind::source;
@@ -196,14 +196,14 @@ int64_t ChannelInput::steadySamples(double t, double periodS, double within) con
     case Kind::source: return signal_.steadySamples(t, periodS, within);
     case Kind::generator: break;
     }
-    const double frequency = generator_.frequencyHz();
+    const double frequency = generator_->frequencyHz();
     const double jump = std::fabs(amplitude_) * shapeStep_; // the largest step from one memory point to the next
     if (!loaded_ || frequency <= 0 || jump == 0) return kSteadyForever;
     // The output holds a memory point until the phase reaches the next; m point changes stay within `within`.
     const double room = within - 1e-9 * (std::fabs(offset_) + std::fabs(amplitude_) + std::fabs(mean_) + 1);
     if (room <= 0) return 0;
     const double changes = std::min(std::ceil(room / jump) - 1, 1e9);
-    const double phase = generator_.phaseAt(t);
+    const double phase = generator_->phaseAt(t);
     const double u = (phase - std::floor(phase)) * kWaveformPoints;
     const double error = kWaveformPoints * 64 * 0x1p-52 * (std::fabs(phase) + 2);
     if (u - std::floor(u) < 2 * error) return 0;
@@ -215,7 +215,7 @@ int64_t ChannelInput::steadySamples(double t, double periodS, double within) con
 bool ChannelInput::sameGeneratorOutput(const ChannelInput& o) const
 {
     if (kind_ != Kind::generator || o.kind_ != Kind::generator) return kind_ == o.kind_;
-    return generator_ == o.generator_ && loaded_ == o.loaded_ && offset_ == o.offset_ && amplitude_ == o.amplitude_ &&
+    return (generator_ == o.generator_ || *generator_ == *o.generator_) && loaded_ == o.loaded_ && offset_ == o.offset_ && amplitude_ == o.amplitude_ &&
            mean_ == o.mean_;
 }
 

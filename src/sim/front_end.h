@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "sim/calibration_image.h"
 #include "sim/converter_chains.h"
@@ -58,11 +59,12 @@ double pathCounts(const ChannelPath& path, double x, int role);
 uint8_t convertCounts(double counts);
 
 // What one channel's path sees, with what stays fixed while it is sampled computed once: the source prepared
-// for the coupling, or a copy of the generator with its output levels from the converter words and calibration.
+// for the coupling, or the generator as it stood (a snapshot it shares with other inputs taken since the
+// generator last changed) with its output levels from the converter words and calibration.
 class ChannelInput {
 public:
     ChannelInput() = default;
-    ChannelInput(const ChannelPath& path, const Source* source, const Generator& generator,
+    ChannelInput(const ChannelPath& path, const Source* source, std::shared_ptr<const Generator> generator,
                  const ConverterValues& converters, const CalibrationWords& calibration);
     // Volts (after coupling), ohms or amperes at time t.
     double value(double t) const;
@@ -74,7 +76,7 @@ public:
     bool sameGeneratorOutput(const ChannelInput& other) const;
     // The generator whose output this input is, else none: such an input's value at t depends on t only
     // through the generator's memory point under the phase.
-    const Generator* generator() const { return kind_ == Kind::generator ? &generator_ : nullptr; }
+    const Generator* generator() const { return kind_ == Kind::generator ? generator_.get() : nullptr; }
 
 private:
     enum class Kind { constant, source, generator };
@@ -83,7 +85,7 @@ private:
     SourceSignal signal_;
     bool acCoupled_ = false;
     bool loaded_ = false; // the generator's level converter has had a word: before that the output is 0 V
-    Generator generator_;
+    std::shared_ptr<const Generator> generator_; // set for a generator input only
     double offset_ = 0, amplitude_ = 0, mean_ = 0, shapeStep_ = 0;
 };
 
@@ -127,7 +129,7 @@ inline double ChannelInput::value(double t) const
     case Kind::constant: return constant_;
     case Kind::source: return signal_.volts(t);
     case Kind::generator: {
-        double v = loaded_ ? offset_ + amplitude_ * generator_.shapeAt(t) : 0;
+        double v = loaded_ ? offset_ + amplitude_ * generator_->shapeAt(t) : 0;
         if (acCoupled_) v -= mean_;
         return v;
     }

@@ -358,6 +358,7 @@ void Kv520::writeRegister(int address, uint8_t value)
     case reg::generatorControl:
         actedInTime_ = true;
         generator_.control(registers_, static_cast<double>(now()) * 1e-6);
+        generatorSnapshot_.reset();
         inputsMayHaveChanged(false);
         break;
     default: break;
@@ -388,7 +389,8 @@ FrontEnd Kv520::frontEnd() const
 
 ChannelInput Kv520::channelInput(int channel, const ChannelPath& path) const
 {
-    return ChannelInput(path, &options_.input[channel], generator_, chains_.values(), calibration_);
+    if (!generatorSnapshot_) generatorSnapshot_ = std::make_shared<const Generator>(generator_);
+    return ChannelInput(path, &options_.input[channel], generatorSnapshot_, chains_.values(), calibration_);
 }
 
 void Kv520::inputsMayHaveChanged(bool rewired)

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -209,6 +210,8 @@ private:
     SerialMemory memory_;
     SampleMemory samples_;
     Generator generator_;
+    // generator_ as the inputs of runs see it, taken when a run first needs it after the generator changed.
+    mutable std::shared_ptr<const Generator> generatorSnapshot_;
     Acquisition acquisition_;
     uint16_t divider_ = 0;      // the preload the last load strobe took
     uint8_t lastCommand_ = 0;   // the previous value written to register 36

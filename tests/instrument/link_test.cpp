@@ -214,6 +214,8 @@ TEST_F(Link, SerialWord16SendsFirstAsGivenAndSecondWithBit15Set)
         {0x0000, 0x7FFF, 0x7FFF, 0x8000},
         {0xFFFF, 0x0000, 0x0000, 0xFFFF},
     };
+    // The second pass sends the words again, with the operation's steps already built once.
+    for (int pass = 0; pass < 2; ++pass)
     for (const auto& c : cases) {
         recorder.clear();
         kv::serialWord16(0x04, c.second, c.first);
@@ -350,13 +352,16 @@ TEST_F(Link, ShiftDac10SendsTheIndexedWordAndKeepsTheOtherOutputs)
         int index;
         uint32_t sent;
     } cases[] = {{0x30, 1, 0x0CF}, {0x30, 2, 0x130}, {0x00, 1, 0x0FF}, {0xFF, 2, 0x1FF}};
+    // Other outputs high with stale converter lines that must be cleared, then other outputs low: the same
+    // word after another shadow keeps that shadow's outputs, and the first again is sent as it was.
+    for (const uint16_t start : {uint16_t(0x8F71), uint16_t(0x0002), uint16_t(0x8F71)})
     for (const auto& c : cases) {
         recorder.clear();
-        uint16_t shadow = 0x8F71; // other outputs high, and stale converter lines that must be cleared
+        uint16_t shadow = start;
         kv::shiftDac10(shadow, c.value, c.index);
         const auto outputs = shiftChainOutputs(registerWrites(recorder.accesses()));
         ASSERT_EQ(outputs.size(), 21u);
-        for (uint16_t o : outputs) EXPECT_EQ(o & 0xFF8F, 0x8F01) << std::hex << o;
+        for (uint16_t o : outputs) EXPECT_EQ(o & 0xFF8F, start & 0xFF8F) << std::hex << o;
         const DacLoad dac = dacOnShiftChain(outputs);
         EXPECT_EQ(dac.bits, 10);
         EXPECT_EQ(dac.word, c.sent) << "value " << int(c.value) << " index " << c.index;
