@@ -211,6 +211,16 @@ time_t hostTimeOfStamp(DosFileTime stamp)
 
 bool statNoFollow(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
+// Flushes a file (or a directory's entries) to disk; a file is opened without following a link.
+bool syncFile(const fs::path& p, bool directory = false)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : O_NOFOLLOW | O_NONBLOCK));
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool hostReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 } // namespace
@@ -860,8 +870,14 @@ uint16_t Dos::replace(std::string_view from, std::string_view to)
     }
     if (impl_->injectedFault(DosCall::rename) || impl_->readOnly(src.hostDir) || impl_->readOnly(dst.hostDir))
         return kDosAccessDenied;
+    // The new contents reach the disk before the name points at them, and the name after, so that a power
+    // loss leaves the old file or the new one, never an empty one (atomic-save practice).
+    const fs::path scratch = src.hostDir / host;
+    if (!syncFile(scratch)) return kDosWriteFault;
     // rename(2) never follows a link at the target, should one have appeared since the look above.
-    return ::rename((src.hostDir / host).c_str(), target.c_str()) == 0 ? kDosOk : kDosAccessDenied;
+    if (::rename(scratch.c_str(), target.c_str()) != 0) return kDosAccessDenied;
+    syncFile(dst.hostDir, true);
+    return kDosOk;
 }
 
 uint16_t Dos::getAttributes(std::string_view path, uint8_t& attributes)

@@ -164,7 +164,8 @@ public:
     // holds its old contents until it holds the new ones, never neither. It keeps the letter case of its
     // host name. to may not be a directory, a read-only file, a device or a host-only entry (5); from must
     // be a file (2 when missing, 5 for a directory); 17 across drives. Not a DOS function: the program's
-    // safe rewrites need it where DOS would erase the old file first.
+    // safe rewrites need it where DOS would erase the old file first. The new contents are flushed to the
+    // disk before the rename and the directory after it, so a power loss cannot leave an empty file.
     uint16_t replace(std::string_view from, std::string_view to);
     // Read-only follows the host's write permission; hidden, system and archive are not kept.
     uint16_t getAttributes(std::string_view path, uint8_t& attributes);
