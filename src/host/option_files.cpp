@@ -18,7 +18,10 @@ std::string problem(const std::string& path, Need need)
     switch (need) {
     case Need::regularFile: return regular ? "" : directory ? "is a directory, not a file" : "is not a regular file";
     case Need::outputFile:
-        return regular || S_ISCHR(st.st_mode) ? "" : directory ? "is a directory, not a file" : "is not a regular file";
+        // A reader at the other end of a named pipe (a trace hashed as it is written) is the user's choice.
+        return regular || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) ? ""
+               : directory                                            ? "is a directory, not a file"
+                                                                      : "is not a file, a named pipe or a device";
     case Need::directory: return directory ? "" : "is not a directory";
     }
     return "";

@@ -8,7 +8,7 @@
 namespace host {
 
 // Empty when every named file can be what its option needs: the script a regular file; the port trace
-// and the text log missing, a regular file or a character device (/dev/null, a terminal); each drive
+// and the text log missing, a regular file, a named pipe or a character device (/dev/null); each drive
 // and the screenshot directory missing (it is made) or a directory. Otherwise the first problem, as
 // "--option PATH: what it is". Links are followed: the paths are the user's own. (WAV inputs are checked
 // by their reader.)
