@@ -270,6 +270,7 @@ struct Dos::Impl {
     bool counting = false;              // setFaults was called: file calls are counted (never in a plain run)
     std::vector<DosCall> fileCalls;     // the counted file calls since the faults were set
     std::array<int, 5> callsOfKind{};   // of them, per DosCall
+    uint32_t uniqueNames = 0;           // names createUnique has tried
 
     // Counts a file call; true when the injected fault fails it.
     bool injectedFault(DosCall call);
@@ -552,6 +553,28 @@ uint16_t Dos::create(std::string_view path, uint8_t attributes, uint16_t& handle
     d.drive = loc.drive;
     handle = uint16_t(slot);
     return kDosOk;
+}
+
+uint16_t Dos::createUnique(std::string_view directory, uint8_t attributes, uint16_t& handle, std::string& path)
+{
+    // The names of one process follow one another from a start of its own; create() makes a file only
+    // where none is (O_EXCL), so another process on the same directory never gets the same file.
+    const uint32_t start = uint32_t(::getpid()) * 2654435761u;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X.$$$", start + 0x9E3779B9u * impl_->uniqueNames++);
+        path = std::string(directory) + name;
+        DosLocation loc;
+        if (uint16_t r = impl_->resolve(path, false, loc)) return r;
+        std::string host;
+        bool isDir = false;
+        if (findEntry(loc.hostDir, name, host, isDir) != Found::none) continue;
+        const uint16_t r = create(path, attributes, handle);
+        // Made by someone else between the look and the creation: the next name.
+        if (r == kDosAccessDenied && findEntry(loc.hostDir, name, host, isDir) != Found::none) continue;
+        return r;
+    }
+    return kDosAccessDenied;
 }
 
 uint16_t Dos::open(std::string_view path, DosOpenMode mode, uint16_t& handle)
