@@ -1,10 +1,11 @@
 // The printer's far end in the running program: a spooler command that fails or stops reading, spool
 // jobs that end when nothing more comes, a printer busy for a moment in mid-page, and the printer on
-// another port reached by its LPT number.
+// another port reached through its LPT device.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,45 @@ TEST(PrinterSinks, APrinterBusyForAMomentInMidPageGetsTheWholePage)
         EXPECT_EQ(paper.size(), kPrintedBytes);
         EXPECT_TRUE(paper.ends_with("\r\f\x1b" "2")) << "the page ends with its form feed";
         EXPECT_EQ(run.file("text.log").find("PRINT ERROR"), std::string::npos);
+    }
+}
+
+// A drive C: whose KV520.DEF sends prints to the DOS device of the settings menu's printer port (its line
+// 6: 1 PRN, 2 LPT1, 3 LPT2, 4 LPT3).
+std::string driveWithPrinterPort(int port)
+{
+    const auto first = runProgram("quit\n");
+    const fs::path def = fs::path(first.dir) / "C" / "KV520" / "KV520.DEF";
+    std::ifstream in(def, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t at = 0;
+    for (int line = 1; line < 6; ++line) at = text.find("\r\n", at) + 2;
+    text.replace(at, text.find("\r\n", at) - at, std::to_string(port));
+    std::ofstream(def, std::ios::binary | std::ios::trunc) << text;
+    return (fs::path(first.dir) / "C").string();
+}
+
+TEST(PrinterSinks, ThePrinterOnAnotherPortIsReachedThroughItsLptDevice)
+{
+    // 378h is LPT2 and 278h LPT3 (3BCh and 378h come before them); with no sink given, the printer's
+    // device prints to the default file like LPT1.
+    struct Case {
+        std::vector<std::string> args;
+        int port;
+        std::string paper;
+    } cases[] = {
+        {{"--printer-at", "278"}, 4, "lpt1.prn"},
+        {{"--printer-at", "278", "--printer", "LPT3=file:$DIR/lpt3"}, 4, "lpt3"},
+        {{"--instrument", "sim@278", "--printer-at", "378", "--printer", "LPT2=file:$DIR/lpt2"}, 3, "lpt2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--drive", "C=" + driveWithPrinterPort(c.port), "--text-log", "$DIR/text.log"});
+        const auto run = runProgram(kStartLive + kPrintToPrinter + "wait 3 s\nkey a\nwait 1 s\nquit\n", args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.file(c.paper).size(), kPrintedBytes);
+        EXPECT_EQ(run.file("text.log").find("OFF-LINE"), std::string::npos) << "the printer is on line";
     }
 }
 
