@@ -41,6 +41,8 @@ bool PrinterOutput::startCommand()
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    // Our end does not block, so that a command that stops reading is noticed (writeCommand's poll).
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
@@ -69,7 +71,6 @@ bool PrinterOutput::startCommand()
     }
     pipe_ = fds[1];
     child_ = pid;
-    ++jobsStarted_;
     return true;
 }
 

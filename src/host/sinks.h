@@ -29,9 +29,6 @@ public:
     // Called now and then with the machine's time: a command's job ends (its input is closed, so the
     // spooler prints it) once nothing has been written for kJobIdleUs, as print servers end a job.
     void endJobIfIdle(uint64_t nowUs);
-    // Spool jobs started so far (commands run).
-    int jobsStarted() const { return jobsStarted_; }
-
     static constexpr uint64_t kJobIdleUs = 5'000'000;
 
 private:
@@ -48,7 +45,6 @@ private:
     std::vector<int> ending_;     // commands whose input is closed, not yet reaped
     uint64_t lastWriteUs_ = 0;    // machine time of the last write (endJobIfIdle's clock)
     bool written_ = false;        // bytes since the job started, not yet timed by endJobIfIdle
-    int jobsStarted_ = 0;
 };
 
 // One line per port access: "<microseconds> <in|out> <port, 3 hex digits> <value, 2 hex digits>", and
