@@ -211,12 +211,13 @@ time_t hostTimeOfStamp(DosFileTime stamp)
 
 bool statNoFollow(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
-// Flushes a file (or a directory's entries) to disk; a file is opened without following a link.
+// Flushes a file (or a directory's entries) to disk; a file is opened without following a link. False
+// only when the disk could not take the bytes: a file system without the call is not a failure.
 bool syncFile(const fs::path& p, bool directory = false)
 {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : O_NOFOLLOW | O_NONBLOCK));
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
+    if (fd < 0) return true; // what the rename finds tells
+    const bool synced = ::fsync(fd) == 0 || (errno != EIO && errno != ENOSPC && errno != EDQUOT);
     ::close(fd);
     return synced;
 }
