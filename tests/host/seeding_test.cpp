@@ -7,11 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "host/safe_file.h"
 #include "host/seeding.h"
@@ -194,6 +198,26 @@ TEST(SafeFile, ASecondRunOnTheSameDriveFindsItLocked)
     }
     host::DirectoryLock afterwards(s.drive);
     EXPECT_TRUE(afterwards.held()) << "the lock goes with the run that held it";
+}
+
+// Two runs on one drive: the second is told at start, both run to their ends through the exit procedure.
+TEST(SafeFile, ASecondProgramOnTheSameDriveIsToldAndBothEndNormally)
+{
+    char tmpl[] = "/tmp/kv520-seed-XXXXXX";
+    const fs::path root = mkdtemp(tmpl);
+    const std::string drive = "C=" + (root / "C").string();
+    kvtest::ProgramRun first;
+    std::thread running([&first, &drive] { first = kvtest::runProgram("wait 999999999 s\n", {"--drive", drive}, 1500); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto second = kvtest::runProgram("quit\n", {"--drive", drive});
+    running.join();
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("another kv520 is running on drive C:"), std::string::npos) << second.err;
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err.find("another kv520"), std::string::npos) << "the first was alone when it started";
+    const auto third = kvtest::runProgram("quit\n", {"--drive", drive});
+    EXPECT_EQ(third.err.find("another kv520"), std::string::npos) << "the lock went with the runs";
+    for (const fs::path& p : {root, fs::path(first.dir), fs::path(second.dir), fs::path(third.dir)}) fs::remove_all(p);
 }
 
 // The reproducer as a user meets it: a guide linked to a file of theirs outside the drive.
