@@ -10,9 +10,6 @@
 namespace kv {
 
 namespace {
-// The scratch file a rewrite goes through before it replaces the old file; no saver uses its extension.
-constexpr std::string_view kScratchName = "KV520NEW.$$$";
-constexpr std::string_view kRecordingScratchName = "KV520REC.$$$";
 constexpr uint16_t kChunk = 32768;
 
 bool namesDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
@@ -144,9 +141,9 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     if (!pc::isValidName(name)) return {pc::kDosPathNotFound, "\"" + name + "\" is not a valid DOS file name"};
 
     const std::string directory = directoryPart(path);
-    const std::string scratch = scratchFileFor(path);
+    std::string scratch;
     uint16_t handle = 0;
-    uint16_t result = dos.create(scratch, 0, handle);
+    uint16_t result = createScratchFile(path, handle, scratch);
     if (result == pc::kDosPathNotFound) return {result, "the directory " + shownDirectory(directory) + " does not exist"};
     if (result != pc::kDosOk) return {result, "no new file can be made in " + shownDirectory(directory)};
     size_t at = 0;
@@ -168,8 +165,10 @@ FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> byte
     return {result, whyNotReplaced(path, result)};
 }
 
-std::string scratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kScratchName); }
-std::string recordingScratchFileFor(std::string_view path) { return directoryPart(path) + std::string(kRecordingScratchName); }
+uint16_t createScratchFile(std::string_view path, uint16_t& handle, std::string& scratch)
+{
+    return pc::dos().createUnique(directoryPart(path), 0, handle, scratch);
+}
 
 std::string upperCase(std::string text)
 {

@@ -56,10 +56,10 @@ struct FileReplacement {
 // keepStamp, when given, becomes the new file's date and time.
 FileReplacement replaceFile(std::string_view path, std::span<const uint8_t> bytes, const pc::DosFileTime* keepStamp = nullptr);
 
-// The scratch file that a rewrite of path goes through, in path's directory. A recording uses a name of
-// its own, since the rewrites of its companion go through the first while it is open.
-std::string scratchFileFor(std::string_view path);
-std::string recordingScratchFileFor(std::string_view path);
+// Creates the scratch file that a rewrite of path goes through, in path's directory, under a name no
+// other file there has (NNNNNNNN.$$$; no saver uses the extension), so that rewrites under way at once,
+// in this program or in another on the same directory, never share one. scratch gets its path.
+uint16_t createScratchFile(std::string_view path, uint16_t& handle, std::string& scratch);
 
 // The directory part of a path, with its closing "\" (or the drive's "X:"), and the name part after it.
 std::string directoryPart(std::string_view path);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/option_files.h"
 #include "host/options.h"
 #include "host/run.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     if (parsed.options.showVersion) {
         std::cout << "kv520 " KV_VERSION "\n";
         return 0;
+    }
+    if (const std::string problem = host::optionFileProblem(parsed.options); !problem.empty()) {
+        std::cerr << "kv520: " << problem << "\n";
+        return 2;
     }
     return host::runProgram(parsed.options);
 }

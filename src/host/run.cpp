@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -20,7 +22,9 @@
 #include "host/monkey.h"
 #include "host/png.h"
 #include "host/ppdev_port.h"
+#include "host/safe_file.h"
 #include "host/script.h"
+#include "host/seeding.h"
 #include "host/sinks.h"
 #include "instrument/link.h"
 #include "model/record_defaults.h"
@@ -56,27 +60,6 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
     static const char* kV[] = {"bottom", "centre", "top"};
     return std::to_string(x) + " " + std::to_string(y) + " " + kH[h % 3] + "-" + kV[v % 3] + " " +
            std::to_string(colour) + " " + pc::cp437ToUtf8(text);
-}
-
-// The files of the program directory that come with the program: the help index and the help text from
-// the sources, the guide and the print font from the build, all in the asset directory. They are put there
-// when missing and brought up to date when the installed copy differs.
-constexpr const char* kInstalledAssets[] = {"KV520ENG.INF", "KV520ENG.HLP", "KV520.DOC", "KV520.FNT"};
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void installAsset(const fs::path& assets, const char* name, const fs::path& programDirectory)
-{
-    const fs::path from = assets / name, to = programDirectory / name;
-    std::error_code ec;
-    if (!fs::exists(from, ec)) return; // the program reports the missing file when it needs it
-    const std::string bytes = fileBytes(from);
-    if (fs::exists(to, ec) && fileBytes(to) == bytes) return;
-    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // What the process holds now, for a run that watches itself over hours: resident memory from
@@ -116,10 +99,28 @@ void writeSimpleLayoutSettings(const fs::path& programDirectory, const pc::Adapt
         records[size_t(d - 1)].menuLayout = 1;
     }
     const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, int16_t(current));
-    std::ofstream(programDirectory / "MONKEY.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+    std::string why;
+    if (!replaceFileDurably(programDirectory / "MONKEY.SET", std::string(image.begin(), image.end()), why))
+        std::cerr << "kv520: " << (programDirectory / "MONKEY.SET").string() << " " << why << "\n";
     if (parameters.empty()) parameters.push_back("MONKEY.SET");
     else parameters[0] = "MONKEY.SET";
 }
+
+// The headless host's input service with the host's own work beside it.
+class PumpBeside final : public pc::HostLink {
+public:
+    PumpBeside(pc::HostLink& host, std::function<void()> work) : host_(host), work_(std::move(work)) {}
+    void pump() override
+    {
+        host_.pump();
+        work_();
+    }
+    uint64_t nextEventUs() const override { return host_.nextEventUs(); }
+
+private:
+    pc::HostLink& host_;
+    std::function<void()> work_;
+};
 
 } // namespace
 
@@ -131,6 +132,8 @@ std::unique_ptr<pc::Clock> clockFor(const Options& o)
 
 int runProgram(const Options& o)
 {
+    // A printer command or device that goes away fails its write; it never ends the program.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<pc::Clock> clock = clockFor(o);
 
     Script script;
@@ -170,15 +173,16 @@ int runProgram(const Options& o)
         }
         dos->mapDrive(letter, dir);
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(drives['C']) / "KV520", ec);
-    // The installation: the program's file in the program directory holds the place of the directory.
-    const fs::path programFile = fs::path(drives['C']) / "KV520" / "KV520.EXE";
-    if (!fs::exists(programFile, ec)) std::ofstream(programFile, std::ios::binary) << kv::programFileImage();
+    // A second run on the same drive C: would write the same files; it is told, and goes on.
+    DirectoryLock driveLock(drives['C']);
+    if (!driveLock.held())
+        std::cerr << "kv520: another kv520 is running on drive C: (" << drives['C']
+                  << "); both write the same files, and the one that ends last keeps its settings\n";
     const fs::path assets = assetDirectory();
+    std::error_code ec;
     if (!fs::is_directory(assets, ec))
         std::cerr << "kv520: no asset directory " << assets.string() << " (set KV520_ASSETS); help is missing\n";
-    for (const char* name : kInstalledAssets) installAsset(assets, name, fs::path(drives['C']) / "KV520");
+    seedProgramDirectory(drives['C'], assets, kv::programFileImage(), std::cerr);
     dos->setCurrentDrive('C');
     dos->changeDirectory("C:\\KV520");
     std::vector<std::string> parameters = o.programParameters;
@@ -207,8 +211,10 @@ int runProgram(const Options& o)
         {"ready", pc::PrinterCondition::ready}, {"offline", pc::PrinterCondition::offLine},
         {"busy", pc::PrinterCondition::busy}, {"paperout", pc::PrinterCondition::paperOut}};
     printer.setCondition(conditions.at(o.printerState));
+    // Without a sink of their own, LPT1 and the printer's device (whatever its number) print to a file.
     std::map<std::string, std::string> printers = o.printers;
-    if (!printers.count("LPT1")) printers["LPT1"] = "file:" + defaultDataHome() + "/lpt1.prn";
+    for (const std::string& device : {std::string("LPT1"), printerDevice})
+        if (!device.empty() && !printers.count(device)) printers[device] = "file:" + defaultDataHome() + "/lpt1.prn";
     std::vector<std::unique_ptr<PrinterOutput>> printerOutputs;
     for (auto& [device, sink] : printers) {
         printerOutputs.push_back(std::make_unique<PrinterOutput>(sink));
@@ -224,6 +230,12 @@ int runProgram(const Options& o)
         }
     }
     m.dos = dos;
+    // A spool job ends when its printer has been sent nothing for a while (and at exit); not while the
+    // printer service waits for a busy printer in mid-page.
+    auto endIdleJobs = [&printerOutputs, &printer, &clock] {
+        if (printer.waiting()) return;
+        for (auto& out : printerOutputs) out->endJobIfIdle(clock->nowUs());
+    };
 
     pc::Video& video = pc::installVideo(m, kAdapters.at(o.adapter));
     pc::installMouse(m, 3);
@@ -350,7 +362,8 @@ int runProgram(const Options& o)
         };
         HeadlessHost headless(m, std::move(script), std::move(actions));
         headless.dropKeysWhenFull(monkey.has_value());
-        m.host = &headless;
+        PumpBeside link(headless, endIdleJobs);
+        m.host = &link;
         catchExitSignals();
         {
             // The program runs on this thread: a request it leaves waiting is watched from another, and so
@@ -384,8 +397,9 @@ int runProgram(const Options& o)
                       << (headless.finished() ? "all sent" : "the program ended") << ", exit code " << exitCode << "\n";
     } else {
 #ifdef KV_HAVE_SDL
-        WindowConfig config{o.scale, o.fullscreen, o.renderer, o.screenshotDir, {}};
+        WindowConfig config{o.scale, o.fullscreen, o.renderer, o.screenshotDir, {}, {}};
         if (cable) config.swapCable = [&cable] { cable->requestSwap(); };
+        config.onPump = endIdleJobs;
         std::string err;
         if (!runWindow(m, config, program, restoreOnUnhonouredEnd, err)) {
             std::cerr << "kv520: " << err << "\n";

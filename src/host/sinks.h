@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/printer_page.h"
 #include "platform/ports.h"
@@ -11,22 +12,39 @@
 namespace host {
 
 // Bytes a DOS printer device writes, delivered to "file:PATH" (appended), "device:PATH" (written as is,
-// e.g. /dev/usb/lp0), "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run) or
-// "png:DIR" (interpreted as an Epson or HP printer would and written as one PNG per page).
+// e.g. /dev/usb/lp0), "command:CMD" (piped to a spooler command such as "lp -o raw", run by /bin/sh; one
+// job per print, see endJobIfIdle) or "png:DIR" (interpreted as an Epson or HP printer would and written
+// as one PNG per page).
 class PrinterOutput {
 public:
     explicit PrinterOutput(std::string target) : target_(std::move(target)) {}
+    // Ends a command's job and waits for the command.
     ~PrinterOutput();
     PrinterOutput(const PrinterOutput&) = delete;
     PrinterOutput& operator=(const PrinterOutput&) = delete;
-    // False when the destination cannot be opened or written (the printer reports a write fault).
+    // False when the destination cannot be opened or written (the printer reports a write fault). A command
+    // that ends or stops reading fails the write, never the process: its job ends, the reason goes to
+    // standard error, and the next print starts it again.
     bool write(const uint8_t* bytes, size_t count);
+    // Called now and then with the machine's time: a command's job ends (its input is closed, so the
+    // spooler prints it) once nothing has been written for kJobIdleUs, as print servers end a job.
+    void endJobIfIdle(uint64_t nowUs);
+    static constexpr uint64_t kJobIdleUs = 5'000'000;
 
 private:
+    bool startCommand();
+    bool writeCommand(const uint8_t* bytes, size_t count);
+    void endJob(const char* why);
+    void reap(bool wait);
+
     std::string target_;
     std::unique_ptr<PngPrinter> png_;
     std::FILE* file_ = nullptr;
-    bool isPipe_ = false;
+    int pipe_ = -1;               // command: the write end of its input
+    int child_ = -1;              // command: its process while its job is open
+    std::vector<int> ending_;     // commands whose input is closed, not yet reaped
+    uint64_t lastWriteUs_ = 0;    // machine time of the last write (endJobIfIdle's clock)
+    bool written_ = false;        // bytes since the job started, not yet timed by endJobIfIdle
 };
 
 // One line per port access: "<microseconds> <in|out> <port, 3 hex digits> <value, 2 hex digits>", and

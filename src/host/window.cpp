@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -94,8 +95,8 @@ uint8_t shiftFlagsOf(SDL_Keymod mod)
 // window shows what the program drew while it waits.
 class WindowLink final : public pc::HostLink {
 public:
-    WindowLink(pc::Machine& machine, Pacer* pacer, Uint32 windowEvent)
-        : machine_(machine), pacer_(pacer), windowEvent_(windowEvent)
+    WindowLink(pc::Machine& machine, Pacer* pacer, Uint32 windowEvent, std::function<void()> onPump)
+        : machine_(machine), pacer_(pacer), windowEvent_(windowEvent), onPump_(std::move(onPump))
     {
     }
     std::atomic<int> printScreens{0};
@@ -108,6 +109,7 @@ public:
         if (newFrame || firstSound) wakeWindow();
         if (pacer_) pacer_->pace(machine_.clock.nowUs());
         for (int n = printScreens.exchange(0); n > 0; --n) pc::raiseInterrupt(0x05);
+        if (onPump_) onPump_();
     }
     uint64_t nextEventUs() const override { return pacer_ ? pacer_->nextEventUs() : 0; }
     // Any thread: ends the window thread's wait for events.
@@ -129,6 +131,7 @@ private:
     pc::Machine& machine_;
     Pacer* pacer_;
     Uint32 windowEvent_;
+    std::function<void()> onPump_; // the host's own work at each input service (spool jobs)
     bool soundHeard_ = false; // the speaker has sounded: the window has been told to open the audio device
 };
 
@@ -232,6 +235,16 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
                 "); without a display run with --headless --script FILE";
         return false;
     }
+    // Without a reachable display SDL falls back to a driver that shows nothing; a window nobody can see
+    // would run until killed. Only the user may ask for one (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = std::string("no display to open a window on (SDL offers only its ") + driver +
+                " video driver); set DISPLAY or WAYLAND_DISPLAY, or run with --headless --script FILE";
+        SDL_Quit();
+        return false;
+    }
     pc::Video& video = *machine.video;
     pc::VideoSnapshot snapshot;
     pc::Frame frame;
@@ -328,7 +341,7 @@ bool runWindow(pc::Machine& machine, const WindowConfig& config, const std::func
             if (machine.dos) machine.dos->setEpochUs(pc::Dos::hostLocalTimeUs() - int64_t(virtualUs));
         };
     }
-    WindowLink link(machine, pacer.get(), SDL_RegisterEvents(1));
+    WindowLink link(machine, pacer.get(), SDL_RegisterEvents(1), config.onPump);
     machine.host = &link;
     catchExitSignals();
     ExitGuard guard(machine);

@@ -17,6 +17,7 @@ struct WindowConfig {
     WindowRenderer renderer = WindowRenderer::Software;
     std::string screenshotDir = ".";
     std::function<void()> swapCable; // Ctrl+Shift+P: the one-port PC's cable to the other device
+    std::function<void()> onPump;    // called on the program's thread at every input service
 };
 
 // Opens the window and runs program() on a second thread until it ends. Returns false with a message

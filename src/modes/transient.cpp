@@ -550,13 +550,13 @@ void diskRecording()
     const uint32_t needed = uint32_t(n) * (preferences.transDataFormat == 1 ? 4 : 30) + 2048;
     if (!checkDiskSpace(file, needed)) return;
     preferences.dataFileFormat = preferences.transDataFormat;
-    const std::string scratch = recordingScratchFileFor(file);
+    std::string scratch;
     // A file that cannot be replaced (a device, read-only, a directory) is refused before anything is measured.
     uint8_t attributes = 0;
     const bool replaceable = !pc::isDeviceName(namePart(file)) &&
                              !(exists && pc::dos().getAttributes(file, attributes) == pc::kDosOk && (attributes & (pc::kAttrReadOnly | pc::kAttrDirectory)));
     uint16_t handle = 0;
-    const uint16_t created = replaceable ? pc::dos().create(scratch, 0, handle) : uint16_t(pc::kDosAccessDenied);
+    const uint16_t created = replaceable ? createScratchFile(file, handle, scratch) : uint16_t(pc::kDosAccessDenied);
     if (created != pc::kDosOk) {
         messageBox(kDialogAt30x30, kWriteFailed, file);
         return;

@@ -211,6 +211,17 @@ time_t hostTimeOfStamp(DosFileTime stamp)
 
 bool statNoFollow(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
+// Flushes a file (or a directory's entries) to disk; a file is opened without following a link. False
+// only when the disk could not take the bytes: a file system without the call is not a failure.
+bool syncFile(const fs::path& p, bool directory = false)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : O_NOFOLLOW | O_NONBLOCK));
+    if (fd < 0) return true; // what the rename finds tells
+    const bool synced = ::fsync(fd) == 0 || (errno != EIO && errno != ENOSPC && errno != EDQUOT);
+    ::close(fd);
+    return synced;
+}
+
 bool hostReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 } // namespace
@@ -260,6 +271,7 @@ struct Dos::Impl {
     bool counting = false;              // setFaults was called: file calls are counted (never in a plain run)
     std::vector<DosCall> fileCalls;     // the counted file calls since the faults were set
     std::array<int, 5> callsOfKind{};   // of them, per DosCall
+    uint32_t uniqueNames = 0;           // names createUnique has tried
 
     // Counts a file call; true when the injected fault fails it.
     bool injectedFault(DosCall call);
@@ -542,6 +554,28 @@ uint16_t Dos::create(std::string_view path, uint8_t attributes, uint16_t& handle
     d.drive = loc.drive;
     handle = uint16_t(slot);
     return kDosOk;
+}
+
+uint16_t Dos::createUnique(std::string_view directory, uint8_t attributes, uint16_t& handle, std::string& path)
+{
+    // The names of one process follow one another from a start of its own; create() makes a file only
+    // where none is (O_EXCL), so another process on the same directory never gets the same file.
+    const uint32_t start = uint32_t(::getpid()) * 2654435761u;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X.$$$", start + 0x9E3779B9u * impl_->uniqueNames++);
+        path = std::string(directory) + name;
+        DosLocation loc;
+        if (uint16_t r = impl_->resolve(path, false, loc)) return r;
+        std::string host;
+        bool isDir = false;
+        if (findEntry(loc.hostDir, name, host, isDir) != Found::none) continue;
+        const uint16_t r = create(path, attributes, handle);
+        // Made by someone else between the look and the creation: the next name.
+        if (r == kDosAccessDenied && findEntry(loc.hostDir, name, host, isDir) != Found::none) continue;
+        return r;
+    }
+    return kDosAccessDenied;
 }
 
 uint16_t Dos::open(std::string_view path, DosOpenMode mode, uint16_t& handle)
@@ -860,8 +894,14 @@ uint16_t Dos::replace(std::string_view from, std::string_view to)
     }
     if (impl_->injectedFault(DosCall::rename) || impl_->readOnly(src.hostDir) || impl_->readOnly(dst.hostDir))
         return kDosAccessDenied;
+    // The new contents reach the disk before the name points at them, and the name after, so that a power
+    // loss leaves the old file or the new one, never an empty one (atomic-save practice).
+    const fs::path scratch = src.hostDir / host;
+    if (!syncFile(scratch)) return kDosWriteFault;
     // rename(2) never follows a link at the target, should one have appeared since the look above.
-    return ::rename((src.hostDir / host).c_str(), target.c_str()) == 0 ? kDosOk : kDosAccessDenied;
+    if (::rename(scratch.c_str(), target.c_str()) != 0) return kDosAccessDenied;
+    syncFile(dst.hostDir, true);
+    return kDosOk;
 }
 
 uint16_t Dos::getAttributes(std::string_view path, uint8_t& attributes)

@@ -144,6 +144,11 @@ public:
     // existing directory) open the printer devices. A file written through a handle is stamped with the DOS
     // date and time when it is closed, unless setFileTime gave it a stamp.
     uint16_t create(std::string_view path, uint8_t attributes, uint16_t& handle); // truncates; read/write
+    // Creates a new file of a name no entry of directory has (DOS's create-unique-file service, 5Ah):
+    // directory is empty (the current one) or ends in "\" or ":"; path gets directory and the name made,
+    // eight hexadecimal digits with the extension "$$$". Two machines on the same directory never get the
+    // same file. Otherwise as create().
+    uint16_t createUnique(std::string_view directory, uint8_t attributes, uint16_t& handle, std::string& path);
     uint16_t open(std::string_view path, DosOpenMode mode, uint16_t& handle);
     uint16_t read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
     // A write of 0 bytes truncates the file at the current position, as DOS does.
@@ -164,7 +169,8 @@ public:
     // holds its old contents until it holds the new ones, never neither. It keeps the letter case of its
     // host name. to may not be a directory, a read-only file, a device or a host-only entry (5); from must
     // be a file (2 when missing, 5 for a directory); 17 across drives. Not a DOS function: the program's
-    // safe rewrites need it where DOS would erase the old file first.
+    // safe rewrites need it where DOS would erase the old file first. The new contents are flushed to the
+    // disk before the rename and the directory after it, so a power loss cannot leave an empty file.
     uint16_t replace(std::string_view from, std::string_view to);
     // Read-only follows the host's write permission; hidden, system and archive are not kept.
     uint16_t getAttributes(std::string_view path, uint8_t& attributes);

@@ -2,6 +2,7 @@
 #include "platform/printer.h"
 
 #include "platform/clock.h"
+#include "platform/machine.h"
 
 namespace pc {
 
@@ -32,7 +33,22 @@ PrinterCondition Printer::condition() const
 
 bool Printer::print(const uint8_t* bytes, size_t count)
 {
-    if (condition() != PrinterCondition::ready) return false;
+    if (condition() != PrinterCondition::ready) {
+        // Waits as the BIOS does, with the machine running (ticks, the host's input, a scripted printer that
+        // becomes ready again); a machine-less printer lets its clock pass.
+        struct Waiting {
+            bool& flag;
+            ~Waiting() { flag = false; } // a request to end the program leaves the wait by an exception
+        };
+        waiting_ = true;
+        const Waiting waiting{waiting_};
+        const uint64_t until = clock_.nowUs() + kBusyTimeOutUs;
+        while (condition() != PrinterCondition::ready && clock_.nowUs() < until) {
+            if (installed()) delayMs(1);
+            else clock_.idle(1000);
+        }
+        if (condition() != PrinterCondition::ready) return false;
+    }
     if (count > 0 && !sink_(bytes, count)) return false;
     printed_ += count;
     return true;

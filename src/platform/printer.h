@@ -34,9 +34,16 @@ public:
     void setCondition(PrinterCondition condition, uint64_t forUs = 0);
     PrinterCondition condition() const;
 
-    // The BIOS printer service for a DOS printer device: the bytes are printed when the printer is ready
-    // and the sink takes them; false (a write fault) otherwise.
+    // The BIOS printer service for a DOS printer device: before the bytes it waits while the printer is
+    // busy (off line and out of paper are busy too), up to kBusyTimeOutUs of machine time in all, letting
+    // the machine run meanwhile; the bytes are printed when the printer is ready and the sink takes them;
+    // false (a write fault) on the time-out or when the sink fails.
     bool print(const uint8_t* bytes, size_t count);
+    // True while print() waits for a busy printer.
+    bool waiting() const { return waiting_; }
+    // The BIOS's busy time-out: its count of 20 rounds of 65536 status reads, at the port access time of
+    // this PC (1 us).
+    static constexpr uint64_t kBusyTimeOutUs = 20ull * 65536;
     // Bytes printed so far, strobed or through the service.
     uint64_t bytesPrinted() const { return printed_; }
 
@@ -53,6 +60,7 @@ private:
     uint8_t data_ = 0;
     bool strobeHigh_ = true;
     uint64_t printed_ = 0;
+    bool waiting_ = false; // print() waits for the busy line to drop
 };
 
 // The cable of a PC with one parallel port: it carries the instrument or the printer, as the user swapped

@@ -269,9 +269,9 @@ void printPageToFile(std::string_view name)
     const std::string file = std::string(name) + ".PRN";
     // The page goes to a scratch file that takes the print file's place only when it is whole, so that a
     // page that fails never costs an older file of that name.
-    const std::string scratch = scratchFileFor(file);
+    std::string scratch;
     const bool older = fileExists(file);
-    if (pc::isDeviceName(namePart(file)) || !openPrintFile(scratch)) {
+    if (pc::isDeviceName(namePart(file)) || !openPrintFile(file, scratch)) {
         messageBox(kDialogAt30x30, "PRINT FILE " + file + " CANNOT BE CREATED");
         return;
     }

@@ -152,11 +152,11 @@ bool writePrinter(std::string_view bytes)
     return true;
 }
 
-bool openPrintFile(std::string_view path)
+bool openPrintFile(std::string_view path, std::string& scratch)
 {
     closePrintChannel();
     uint16_t handle = 0;
-    if (pc::dos().create(path, 0, handle) != pc::kDosOk) return false;
+    if (createScratchFile(path, handle, scratch) != pc::kDosOk) return false;
     printerPorts.channel = handle;
     printerPorts.channelOpen = true;
     printerPorts.outputFailed = false;

@@ -34,8 +34,9 @@ std::string currentTimeText();
 // COMMENT: the comment lines of prints and the screen.
 void editPrintComment();
 
-// The print channel on a print file: creates path (truncating it). False when it cannot be created.
-bool openPrintFile(std::string_view path);
+// The print channel on a new scratch file beside the print file path (createScratchFile), which takes
+// the print file's place when the page is whole; scratch gets its path. False when it cannot be created.
+bool openPrintFile(std::string_view path, std::string& scratch);
 // Closes the print channel, whatever it is open on.
 void closePrintChannel();
 

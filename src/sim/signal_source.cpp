@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -163,6 +164,13 @@ bool decodeWav(const std::vector<uint8_t>& b, WavData& data, std::string& error)
 
 bool loadWav(const std::string& path, WavData& data, std::string& error)
 {
+    // A directory cannot be read as a stream, and a FIFO nobody writes would be waited on for good.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && !std::filesystem::is_regular_file(status)) {
+        error = "WAV file '" + path + "' is " + (std::filesystem::is_directory(status) ? "a directory" : "not a regular file");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open WAV file '" + path + "'";

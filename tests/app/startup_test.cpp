@@ -32,6 +32,7 @@
 #include "model/preferences.h"
 #include "screen/input.h"
 #include "ui/key_panel.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ TEST_F(StartupTest, ADefinitionFileThatCannotBeWrittenIsNamedAtExitWithTheReason
         run();
         const std::vector<std::string> lines(pc.machine.text.lines().begin() + long(before), pc.machine.text.lines().end());
         EXPECT_EQ(lines, std::vector<std::string>{c.line});
-        EXPECT_FALSE(std::filesystem::exists(programDirectory / "KV520NEW.$$$")) << "no scratch file is left";
+        EXPECT_EQ(kvtest::scratchFilesIn(programDirectory), std::vector<std::string>{}) << "no scratch file is left";
         std::FILE* f = std::fopen((programDirectory / "MINE.DEF").c_str(), "rb");
         ASSERT_NE(f, nullptr);
         char kept[16] = {};

@@ -1,9 +1,10 @@
 // The document viewer in the running program: the guide the build drew is installed in the program
-// directory and kept up to date, and F9 of the simple layout shows it, zooms, turns to its pages and
-// gives the measuring screen back.
+// directory and kept up to date (a document of the user's own stays), and F9 of the simple layout shows
+// it, zooms, turns to its pages and gives the measuring screen back.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "files/settings_files.h"
 #include "host/png.h"
+#include "host/seeding.h"
 #include "model/record_defaults.h"
 #include "support/golden.h"
 #include "support/host/run_program.h"
@@ -37,10 +39,24 @@ TEST(Document, TheGuideIsInstalledInTheProgramDirectoryAndKeptUpToDate)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.file("C/KV520/KV520.DOC"), guide);
 
-    std::ofstream(run.dir + "/C/KV520/KV520.DOC", std::ios::binary | std::ios::trunc) << "PA;PU0,0;PD10,10;";
+    // A copy the host put there for an older version, which nobody changed since, follows the new guide.
+    const std::string older = "PA;PU0,0;PD10,10;";
+    std::ofstream(run.dir + "/C/KV520/KV520.DOC", std::ios::binary | std::ios::trunc) << older;
+    std::string record = fileText(run.dir + "/C/KV520/" + host::kSeedRecordName);
+    const size_t line = record.find("KV520.DOC ");
+    ASSERT_NE(line, std::string::npos) << record;
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(host::seedDigest(older)));
+    record.replace(line + 10, 16, digest);
+    std::ofstream(run.dir + "/C/KV520/" + host::kSeedRecordName, std::ios::binary | std::ios::trunc) << record;
     auto again = runProgram("quit\n", {"--instrument", "none", "--drive", "C=" + run.dir + "/C"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(fileText(run.dir + "/C/KV520/KV520.DOC"), guide);
+    // A document of the user's own stays.
+    std::ofstream(run.dir + "/C/KV520/KV520.DOC", std::ios::binary | std::ios::trunc) << older;
+    auto third = runProgram("quit\n", {"--instrument", "none", "--drive", "C=" + run.dir + "/C"});
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(fileText(run.dir + "/C/KV520/KV520.DOC"), older);
 }
 
 TEST(Document, F9InTheSimpleLayoutShowsTheGuideZoomsTurnsPagesAndGivesTheScreenBack)

@@ -1,6 +1,11 @@
 // The program started as a user starts it: scripts, options, and every way out running the exit procedure.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "support/host/run_program.h"
 
 namespace {
@@ -69,8 +74,12 @@ TEST(Program, ClosingFromOutsideStillRunsTheExitProcedure)
 
 TEST(Program, BadScriptsAndOptionsStopBeforeTheRunWithAClearMessage)
 {
-    // Each kind of failure has its own exit status: 2 the script or an option, 4 the instrument's port,
-    // 5 a file or directory the host cannot make.
+    // Each kind of failure has its own exit status: 2 the script or an option (a file or directory of the
+    // wrong kind among them: a named pipe nobody writes is refused, not waited on), 4 the instrument's
+    // port, 5 a file or directory the host cannot make.
+    char tmpl[] = "/tmp/kv520-fifo-XXXXXX";
+    const std::string fifoDir = mkdtemp(tmpl), fifo = fifoDir + "/input.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string script;
         std::vector<std::string> args;
@@ -84,13 +93,19 @@ TEST(Program, BadScriptsAndOptionsStopBeforeTheRunWithAClearMessage)
         {"quit\n", {"--ch2", "sine:-5:1"}, "--ch2: ", 2},
         {"quit\n", {"--instrument", "ppdev:/nonexistent/parport9"}, "cannot open /nonexistent/parport9", 4},
         {"quit\n", {"--text-log", "$DIR/no/such/dir/text.log"}, "cannot write text log", 5},
-        {"quit\n", {"--drive", "D=$DIR/script.txt"}, "drive D: directory", 5},
+        {"quit\n", {"--text-log", "$DIR"}, "--text-log " , 2},
+        {"quit\n", {"--trace-ports", "$DIR"}, "is a directory, not a file", 2},
+        {"quit\n", {"--script", "$DIR"}, "is a directory, not a file", 2},
+        {"quit\n", {"--drive", "D=$DIR/script.txt"}, "--drive D=", 2},
+        {"quit\n", {"--ch1", "wav:$DIR"}, "is a directory", 2},
+        {"quit\n", {"--ch2", "wav:" + fifo + ":0.5"}, "is not a regular file", 2},
     };
     for (const Case& c : cases) {
         auto run = runProgram(c.script, c.args);
         EXPECT_EQ(run.status, c.status) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+    std::filesystem::remove_all(fifoDir);
 }
 
 } // namespace

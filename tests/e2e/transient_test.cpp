@@ -17,6 +17,7 @@
 
 #include "model/device_record.h"
 #include "support/host/run_program.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST(TransientRecorder, TheProgramEndingDuringARecordingSetsTheTimerBack)
     kv::RecordImage image;
     std::copy(companion.begin(), companion.end(), image.begin());
     EXPECT_EQ(size_t(kv::readRecordImage(image).recordLength) * 4, samples.size());
-    EXPECT_FALSE(std::filesystem::exists(run.dir + "/C/KV520REC.$$$"));
+    EXPECT_EQ(kvtest::scratchFilesIn(run.dir + "/C"), std::vector<std::string>{});
 }
 
 } // namespace

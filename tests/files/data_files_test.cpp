@@ -18,6 +18,7 @@
 #include "model/preferences.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(DataFiles, EveryDeviceReadsBackWhatItWroteInBothTypes)
                 EXPECT_EQ(std::filesystem::file_size(s.driveC / "DATA/M.DAT"), c.bytes);
             }
             EXPECT_EQ(std::filesystem::file_size(s.driveC / "DATA/M.GEG"), 1200u);
-            EXPECT_FALSE(s.hostExists("DATA/KV520NEW.$$$"));
+            EXPECT_EQ(kvtest::scratchFilesIn(s.driveC / "DATA"), std::vector<std::string>{});
 
             // Another measurement and other settings meanwhile; the settings file brings back the type too.
             const kv::DeviceRecord written1 = r;
@@ -370,7 +371,7 @@ TEST(DataFiles, AFailedWriteKeepsThePreviousPairAndSaysWhy)
             EXPECT_EQ(s.hostText("M.DAT"), "previous data");
         }
         EXPECT_EQ(s.hostText("M.GEG"), "previous settings");
-        EXPECT_FALSE(s.hostExists("KV520NEW.$$$"));
+        EXPECT_EQ(kvtest::scratchFilesIn(s.driveC), std::vector<std::string>{});
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/popup.h"
 #include "instrument/link.h"
 #include "model/preferences.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(DefinitionFile, ExitWritesItInTheProgramDirectoryAndStartUpReadsIt)
     kv::preferences.programDirectory = "";
     kv::saveStartupSettings();
     EXPECT_EQ(s.hostText("KV520.DEF"), kv::definitionFileText()) << "an empty program directory is the current one";
-    EXPECT_FALSE(s.hostExists("KV520NEW.$$$")) << "no scratch file is left";
+    EXPECT_EQ(kvtest::scratchFilesIn(s.driveC), std::vector<std::string>{}) << "no scratch file is left";
     // The program's file names another program directory: the definition file is read from there.
     std::string image = kv::programFileImage();
     const std::string dir = "C:\\KV520\\";
@@ -256,7 +257,7 @@ TEST(DefinitionFile, ADirectoryOrALinkInItsPlaceIsLeftAsItIsAndTheReasonReturned
         kv::preferences.programDirectory = c.reason.find("GONE") == std::string::npos ? "C:\\KV520\\" : "C:\\KV520\\GONE\\";
         EXPECT_EQ(kv::saveStartupSettings(), c.reason);
         EXPECT_NE(kv::settingsFiles.lastIoResult, pc::kDosOk);
-        EXPECT_FALSE(s.hostExists("KV520/KV520NEW.$$$")) << "no scratch file is left";
+        EXPECT_EQ(kvtest::scratchFilesIn(s.driveC / "KV520"), std::vector<std::string>{}) << "no scratch file is left";
         if (s.hostExists("KV520/MINE.DEF")) {
             EXPECT_EQ(s.hostText("KV520/MINE.DEF"), "mine") << "a link is not written through";
         }

@@ -10,6 +10,7 @@
 #include "model/shared_state.h"
 #include "files_fixture.h"
 #include "model/preferences.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(SettingsFile, AFileThatCannotBeReplacedKeepsItsContentsAndTheMessageSaysWhy
         EXPECT_TRUE(s.drew(" SETTINGS NOT SAVED, THE FILE CAN NOT BE WRITTEN "));
         EXPECT_TRUE(s.drew(c.reason));
         EXPECT_NE(kv::settingsFiles.lastIoResult, pc::kDosOk);
-        EXPECT_FALSE(s.hostExists("DATA/KV520NEW.$$$")) << "the scratch file is gone";
+        EXPECT_EQ(kvtest::scratchFilesIn(s.driveC / "DATA"), std::vector<std::string>{}) << "the scratch file is gone";
         EXPECT_EQ(s.hostText("DATA/LOCKED.SET"), std::string(6000, ' '));
         EXPECT_TRUE(std::filesystem::is_directory(s.driveC / "DATA/DIR.SET"));
         EXPECT_TRUE(std::filesystem::is_symlink(s.driveC / "DATA/LINK.SET"));
@@ -298,7 +299,7 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     EXPECT_EQ(s.hostFile("NEW/KV520.EXE").size(), kv::programFileImage().size());
     EXPECT_EQ(stampOf(), stampBefore) << "the file keeps its date";
 
-    EXPECT_FALSE(s.hostExists("NEW/KV520NEW.$$$"));
+    EXPECT_EQ(kvtest::scratchFilesIn(s.driveC / "NEW"), std::vector<std::string>{});
 
     const std::string image = kv::programFileImage();
     EXPECT_EQ(s.hostText("OLD.EXE"), image) << "replaced whole rather than patched: another name for the old file keeps the old bytes";
@@ -311,7 +312,7 @@ TEST(ProgramDirectory, StoredInKv520ExeAndKeptWhenTheFileIsMissing)
     EXPECT_TRUE(s.drew("KV520.EXE is read-only"));
     EXPECT_EQ(kv::preferences.programDirectory, "C:\\NEW\\");
     EXPECT_EQ(s.hostText("RO/KV520.EXE"), image);
-    EXPECT_FALSE(s.hostExists("RO/KV520NEW.$$$"));
+    EXPECT_EQ(kvtest::scratchFilesIn(s.driveC / "RO"), std::vector<std::string>{});
 
     // The program's file must be there already: no directory is made for it.
     s.drive(entry("C:\\NOPE\\") + esc, [] { kv::setProgramDirectory(); });

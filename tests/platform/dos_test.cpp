@@ -617,6 +617,41 @@ TEST_F(DosTest, ReplaceMovesAFileOverAnotherInOneStep)
     EXPECT_EQ(getHost(c / "B" / "FIRST.DAT"), "first");
 }
 
+TEST_F(DosTest, CreateUniqueNeverGivesTwoMachinesOnOneDirectoryTheSameFile)
+{
+    // A second machine on the same directory, as a second program run on the same drive is.
+    pc::Dos other(clock);
+    other.mapDrive('C', c);
+    other.setCurrentDrive('C');
+    fs::create_directory(c / "DATA");
+    std::set<std::string> made;
+    for (int i = 0; i < 4; ++i) {
+        for (pc::Dos* d : {dos.get(), &other}) {
+            uint16_t handle = 0;
+            std::string path;
+            ASSERT_EQ(d->createUnique("C:\\DATA\\", 0, handle, path), pc::kDosOk);
+            ASSERT_TRUE(path.starts_with("C:\\DATA\\")) << path;
+            const std::string name = path.substr(8);
+            EXPECT_EQ(name.size(), 12u) << name;
+            EXPECT_TRUE(name.ends_with(".$$$")) << name;
+            uint16_t done = 0;
+            ASSERT_EQ(d->write(handle, name.data(), uint16_t(name.size()), done), pc::kDosOk);
+            ASSERT_EQ(d->close(handle), pc::kDosOk);
+            made.insert(name);
+        }
+    }
+    EXPECT_EQ(made.size(), 8u) << "eight files, eight names";
+    EXPECT_EQ(hostNames(c / "DATA"), made);
+    for (const std::string& name : made) EXPECT_EQ(getHost(c / "DATA" / name), name) << "each file holds what its writer wrote";
+    // The current directory, and a directory that is not there.
+    uint16_t handle = 0;
+    std::string path;
+    ASSERT_EQ(dos->createUnique("", 0, handle, path), pc::kDosOk);
+    dos->close(handle);
+    EXPECT_TRUE(fs::exists(c / path));
+    EXPECT_EQ(dos->createUnique("C:\\NODIR\\", 0, handle, path), pc::kDosPathNotFound);
+}
+
 TEST_F(DosTest, ReplaceRefusesWhatItMayNotOverwrite)
 {
     fs::create_directory(c / "DIR");

@@ -1,5 +1,5 @@
 // The printer on a parallel port: the status a program reads in each condition, the strobed byte, the
-// BIOS printer service's refusal while the printer is not ready, and the swap cable of a one-port PC.
+// BIOS printer service's wait for a busy printer and its time-out, and the swap cable of a one-port PC.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,22 +64,33 @@ TEST(Printer, StrobeLatchesTheDataLinesOnlyWhenReady)
     EXPECT_EQ(p.printer.bytesPrinted(), 2u);
 }
 
-TEST(Printer, ServiceRefusesWhileNotReadyAndWhenTheSinkFails)
+TEST(Printer, ServiceWaitsForABusyPrinterUpToTheTimeOutAndFailsWithTheSink)
 {
     PrinterOnPort p;
     const uint8_t text[] = {'a', 'b'};
+    // Out of paper for good: the service gives up after the BIOS's time-out, having printed nothing.
     p.printer.setCondition(pc::PrinterCondition::paperOut);
+    uint64_t start = p.clock.nowUs();
     EXPECT_FALSE(p.printer.print(text, 2));
-    // A condition for a time ends by itself on the machine's clock.
-    p.printer.setCondition(pc::PrinterCondition::busy, 300000);
+    EXPECT_GE(p.clock.nowUs() - start, pc::Printer::kBusyTimeOutUs);
+    // Busy for a moment (a condition for a time ends by itself on the machine's clock): the bytes wait and
+    // are printed.
+    p.printer.setCondition(pc::PrinterCondition::busy, 50000);
+    start = p.clock.nowUs();
+    EXPECT_TRUE(p.printer.print(text, 2));
+    EXPECT_GE(p.clock.nowUs() - start, 50000u);
+    EXPECT_LT(p.clock.nowUs() - start, 52000u) << "printed as soon as the printer is ready";
+    // Busy for longer than the time-out: a write fault.
+    p.printer.setCondition(pc::PrinterCondition::busy, pc::Printer::kBusyTimeOutUs + 100000);
     EXPECT_FALSE(p.printer.print(text, 2));
-    p.clock.idle(300000);
+    EXPECT_FALSE(p.printer.waiting());
+    p.clock.idle(200000);
     EXPECT_EQ(p.printer.condition(), pc::PrinterCondition::ready);
     EXPECT_TRUE(p.printer.print(text, 2));
     p.sinkWorks = false;
     EXPECT_FALSE(p.printer.print(text, 2));
-    EXPECT_EQ(p.paper, "abab");
-    EXPECT_EQ(p.printer.bytesPrinted(), 2u);
+    EXPECT_EQ(p.paper, "ababab");
+    EXPECT_EQ(p.printer.bytesPrinted(), 4u);
 }
 
 TEST(Printer, WithoutASinkItIsOffLine)

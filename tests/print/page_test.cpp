@@ -15,6 +15,7 @@
 #include "print/page_texts.h"
 #include "print_fixture.h"
 #include "display/trace_render.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST(PrintedPage, EscDuringAPrintFileDeletesTheFileAndSaysSo)
         } else {
             EXPECT_FALSE(std::filesystem::exists(f.driveC / "PAGE.PRN"));
         }
-        EXPECT_FALSE(std::filesystem::exists(f.driveC / "KV520NEW.$$$")) << "no scratch file is left";
+        EXPECT_EQ(kvtest::scratchFilesIn(f.driveC), std::vector<std::string>{}) << "no scratch file is left";
         EXPECT_TRUE(f.drew(c.message));
     }
 }

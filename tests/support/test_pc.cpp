@@ -43,4 +43,15 @@ void TestPc::commandLine(std::vector<std::string> parameters)
     machine.dos->setCommandLine("C:\\KV520\\KV520.EXE", std::move(parameters));
 }
 
+std::vector<std::string> scratchFilesIn(const std::filesystem::path& directory)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(directory, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(".$$$")) found.push_back(name);
+    }
+    return found;
+}
+
 } // namespace kvtest

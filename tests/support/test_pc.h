@@ -42,4 +42,8 @@ struct TestPc {
     TestHost host;
 };
 
+// The scratch files a rewrite goes through (NNNNNNNN.$$$) still in a host directory: none once every
+// rewrite has ended, whether it succeeded or not.
+std::vector<std::string> scratchFilesIn(const std::filesystem::path& directory);
+
 } // namespace kvtest
