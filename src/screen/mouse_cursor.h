@@ -29,7 +29,8 @@ bool mouseCursorOnScreen();
 bool takeMouseCursorOff(int x1, int y1, int x2, int y2);
 void putMouseCursorBack(bool taken);
 // Reads the position and the buttons into current: the buttons value is the first of left, right, middle
-// with a press not yet reported (a press is reported once), or 0.
+// with a press not yet reported (a press is reported once), or 0; with a press, the position is where the
+// pointer was when that button was last pressed.
 void readMouseButtons();
 // Driver units per screen pixel: 8 on the Hercules card, else 1.
 int mouseUnitsPerPixel();

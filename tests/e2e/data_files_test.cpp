@@ -222,4 +222,32 @@ TEST(DataFilesProgram, AutomaticDiskWritingLeavesNumberedPairs)
     EXPECT_EQ(files, size_t(2 * n)) << "no file outside the numbered pairs";
 }
 
+TEST(DataFilesProgram, YAndNAnswerTheOverwriteQuestion)
+{
+    // HOLD takes a record (key 1) and WRITE DISK (key 16) names MEAS, which holds a file of the user's. The
+    // letter answers the question at once: Y replaces the file, N keeps it and the program takes the next
+    // command (a WRITE DISK under another name).
+    struct Case {
+        const char* answer;
+        bool replaced;
+    } cases[] = {{"Y", true}, {"y", true}, {"N", false}, {"n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto first = runProgram("wait 100 ms\nquit\n", {"--instrument", "none"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string dir = first.dir + "/C/KV520/";
+        const std::string mine = "the user's own file";
+        std::ofstream(dir + "MEAS.DAT", std::ios::binary) << mine;
+        const std::string script = "wait 500 ms\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type MEAS\nkey enter\nwait 200 ms\n"
+                                   "type " + c.answer + "\nwait 200 ms\n" + panelKey(16) + "type OTHER\nkey enter\nwait 200 ms\nquit\n";
+        auto run = runProgram(script, {"--drive", "C=" + first.dir + "/C", "--", "HOLD"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<uint8_t> data = bytesOf(dir + "MEAS.DAT");
+        if (c.replaced) EXPECT_EQ(data.size(), 60004u) << "the record replaced the file";
+        else EXPECT_EQ(std::string(data.begin(), data.end()), mine) << "the file is kept";
+        EXPECT_TRUE(std::filesystem::exists(dir + "OTHER.DAT")) << "the question closed and the next command ran";
+        std::filesystem::remove_all(first.dir);
+    }
+}
+
 } // namespace
