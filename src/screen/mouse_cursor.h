@@ -5,6 +5,9 @@
 namespace kv {
 
 inline constexpr int kMouseCursorSize = 11; // the cursor is an 11 × 11 square with a cross inside
+// The cross's centre, right of and below the square's corner (the position the driver reports): what
+// the user points with.
+inline constexpr int kMouseHotSpot = kMouseCursorSize / 2;
 
 // Start-up, after graphics mode is set: detects the driver, sets its ranges, ratio, rate and starting
 // position near the bottom left, and allocates the cursor's background. Without a driver, present stays
