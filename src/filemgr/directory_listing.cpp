@@ -60,8 +60,9 @@ bool isDirectory(const DirectoryEntry& entry) { return (entry.attributes & pc::k
 
 DirectoryChange changeListingDirectory(DirectoryListing& listing, std::string_view directory)
 {
+    // The whole text is tried: cut to 50 characters, a path too long would name another directory, or none.
     DirectoryKeeper keeper;
-    const std::string wanted = cut(directory, kBrowserPathLength);
+    const std::string wanted(directory);
     if (wanted.empty() || !keeper.change(withoutClosingBackslash(wanted))) return DirectoryChange::notEntered;
     const std::string full = addBackslash(currentDirectory());
     if (full.size() > kBrowserPathLength) return DirectoryChange::tooLong;

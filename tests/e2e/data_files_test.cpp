@@ -243,8 +243,11 @@ TEST(DataFilesProgram, YAndNAnswerTheOverwriteQuestion)
         auto run = runProgram(script, {"--drive", "C=" + first.dir + "/C", "--", "HOLD"});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<uint8_t> data = bytesOf(dir + "MEAS.DAT");
-        if (c.replaced) EXPECT_EQ(data.size(), 60004u) << "the record replaced the file";
-        else EXPECT_EQ(std::string(data.begin(), data.end()), mine) << "the file is kept";
+        if (c.replaced) {
+            EXPECT_EQ(data.size(), 60004u) << "the record replaced the file";
+        } else {
+            EXPECT_EQ(std::string(data.begin(), data.end()), mine) << "the file is kept";
+        }
         EXPECT_TRUE(std::filesystem::exists(dir + "OTHER.DAT")) << "the question closed and the next command ran";
         std::filesystem::remove_all(first.dir);
     }

@@ -188,7 +188,9 @@ TEST(PrintProgram, ThePrintScreenKeysDoNothingWhileAPagePrints)
             const std::string page = printer ? run.file("lpt1.prn") : run.file("C/PAGE.PRN");
             EXPECT_EQ(page.size(), kv::pageBytes(1)) << "one page, nothing else";
             EXPECT_EQ(page.substr(0, 4), std::string("\x1b" "C\0\x0c", 4));
-            if (!printer) EXPECT_EQ(run.file("lpt1.prn"), "") << "no screen copy on the printer";
+            if (!printer) {
+                EXPECT_EQ(run.file("lpt1.prn"), "") << "no screen copy on the printer";
+            }
         }
     }
 }
