@@ -239,7 +239,7 @@ TEST(DataFilesProgram, YAndNAnswerTheOverwriteQuestion)
         const std::string mine = "the user's own file";
         std::ofstream(dir + "MEAS.DAT", std::ios::binary) << mine;
         const std::string script = "wait 500 ms\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type MEAS\nkey enter\nwait 200 ms\n"
-                                   "type " + c.answer + "\nwait 200 ms\n" + panelKey(16) + "type OTHER\nkey enter\nwait 200 ms\nquit\n";
+                                   "type " + c.answer + "\nwait 200 ms\n" + back(16) + panelKey(16) + "type OTHER\nkey enter\nwait 200 ms\nquit\n";
         auto run = runProgram(script, {"--drive", "C=" + first.dir + "/C", "--", "HOLD"});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<uint8_t> data = bytesOf(dir + "MEAS.DAT");

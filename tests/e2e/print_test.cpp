@@ -185,9 +185,11 @@ TEST(PrintProgram, ThePrintScreenKeysDoNothingWhileAPagePrints)
                                         {"--printer", "LPT1=file:$DIR/lpt1.prn", "--text-log", "$DIR/text.log"});
             ASSERT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.file("text.log").find("PRINT SCREEN ? (Y/N)"), std::string::npos) << "no question during the print";
+            // The printer device's channel opens with a line end.
             const std::string page = printer ? run.file("lpt1.prn") : run.file("C/PAGE.PRN");
-            EXPECT_EQ(page.size(), kv::pageBytes(1)) << "one page, nothing else";
-            EXPECT_EQ(page.substr(0, 4), std::string("\x1b" "C\0\x0c", 4));
+            const std::string start = std::string(printer ? "\r\n" : "") + std::string("\x1b" "C\0\x0c", 4);
+            EXPECT_EQ(page.size(), kv::pageBytes(1) + (printer ? 2 : 0)) << "one page, nothing else";
+            EXPECT_EQ(page.substr(0, start.size()), start);
             if (!printer) {
                 EXPECT_EQ(run.file("lpt1.prn"), "") << "no screen copy on the printer";
             }
@@ -195,23 +197,24 @@ TEST(PrintProgram, ThePrintScreenKeysDoNothingWhileAPagePrints)
     }
 }
 
-// The ink of a page inside the graticule, away from its texts: the paper's middle third down the page,
-// across the graticule's columns 210 ... 780 (Epson columns lie 150/120 paper dots apart).
+// The ink of a page inside the graticule, away from its texts: from 3/10 to 6/10 of the paper down the
+// page (the graticule spans bands 9 ... 69 of the 78), across its columns 210 ... 780 (Epson columns lie
+// 150/120 paper dots apart).
 std::vector<bool> graticuleInk(const pc::Frame& page)
 {
     std::vector<bool> inked;
-    for (int y = page.height / 3; y < 2 * page.height / 3; ++y)
+    for (int y = 3 * page.height / 10; y < 6 * page.height / 10; ++y)
         for (int x = paperX(1, 210); x <= paperX(1, 780); ++x) inked.push_back(ink(page, x, y));
     return inked;
 }
 
 TEST(PrintProgram, AnAddPagePrintsTheSumTheScreenShows)
 {
-    // Channel 1 at 0 V, channel 2 at 20 V; MODE (key 3) chooses CH 1, CH 2 or ADD (one, two or four items
-    // down the popup's CH 1, CH 2, CHOP, ADD). The screen's ADD trace is channel 1 plus channel 2: where
-    // CH 2 draws channel 2, not where CH 1 draws channel 1.
+    // Channel 1 at 0 V, channel 2 at 20 V, both DC coupled (d, Shift+D); MODE (key 3) chooses CH 1, CH 2
+    // or ADD (the first, second or fourth item of the popup's CH 1, CH 2, CHOP, ADD). The screen's ADD
+    // trace is channel 1 plus channel 2: where CH 2 draws channel 2, not where CH 1 draws channel 1.
     const auto pageOf = [](int down) {
-        std::string keys = "key right\nkey right\nkey enter\nwait 100 ms\n";
+        std::string keys = "key d\nkey shift+d\nkey right\nkey right\nkey enter\nwait 100 ms\n";
         for (int i = 1; i < down; ++i) keys += "key down\n";
         keys += "key enter\nwait 1 s\nkey left\nkey left\n";
         const auto run = runProgram(kStartLive + keys + kPrintToPrinter + "wait 4 s\nquit\n",
