@@ -57,7 +57,7 @@ TEST(Commands, AClickActsOnThePanelKeyUnderThePointerHoweverLongAfterTheLastOne)
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string log = run.file("text.log");
         EXPECT_NE(log.find("Syntax: drive:\\path\\filename (no .ext !)"), std::string::npos)
-            << "after a pause of " << pause << " the click on WRITE DISK opened no file-name entry\n" << log;
+            << "after a pause of " << pause << " the click on WRITE DISK opened no file-name entry";
     }
 }
 
