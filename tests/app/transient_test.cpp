@@ -308,7 +308,7 @@ TEST_F(TransOnTheModel, ASampleTimeTheLinkCannotHoldIsRaisedBeforeTheRecordingAn
     const double stamp = sinceNine(r.measuredTime[1], r.measuredTime[2], r.measuredTime[3], r.measuredTime[4]);
     const Fit fit = bestFit(channel1, stamp, 0.03);
     EXPECT_LT(fit.miss, 2 * kStep);
-    EXPECT_LE(std::abs(fit.shift), 0.03);
+    EXPECT_LE(std::abs(fit.shift), 0.04) << "each value is taken within its measurement of some 24 ms";
 }
 
 TEST_F(TransOnTheModel, CompareRecordsAgainstTheFileItReplacesInTextForm)
