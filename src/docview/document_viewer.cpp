@@ -24,7 +24,7 @@ constexpr uint8_t kKeyF2 = 0x3C, kKeyF3 = 0x3D, kKeyF5 = 0x3F, kKeyF6 = 0x40, kK
 constexpr int kScreenMargin = 4;                   // pixels left free beside and below the frame
 constexpr WindowStyle kDrawingStyle{0, 0, 1, 0};   // one text line a grid row, so the interior fits tightly
 constexpr int kFrame = 3;                          // the frame's rings around the interior
-constexpr std::string_view kCommandsCutText = "COMMANDS LONGER THAN 255 CHARACTERS CUT, THE DRAWING MAY LACK PARTS";
+constexpr std::string_view kCommandsCutText = "Commands longer than 255 characters were cut: parts may be missing.";
 
 int16_t clampPan(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
 

@@ -37,8 +37,6 @@ constexpr int kXyCentreX = 320;        // the X-Y plot's middle column on the sc
 constexpr int kMaxMagnification = 20;
 constexpr int kDragViewStepAtOne = 5;  // at magnification 1 a view drag moves at most this many columns a turn
 constexpr int kAllReadouts = 79, kChannelReadouts = 80;
-// The pointer's place is the corner of the cursor square; its cross, where the user points, lies this far
-// right of and below it.
 constexpr int kMarkerReach = 13;       // a press this close to a marker's centre row takes the marker
 constexpr int kCrosshairReach = 10;    // a press this close to a crosshair line takes the crosshair
 constexpr int kXyMarkReach = 15;       // a press this close to the X-Y position mark takes it

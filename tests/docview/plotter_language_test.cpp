@@ -313,7 +313,7 @@ TEST_F(PlotterTest, ALongCommandIsCutAtTheEndOfAWholeNumberAndTheViewerSaysSo)
     };
     kv::showDocument();
     pc.host.onPump = nullptr;
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "COMMANDS LONGER THAN 255 CHARACTERS CUT, THE DRAWING MAY LACK PARTS"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Commands longer than 255 characters were cut: parts may be missing."),
               texts.end());
 }
 
