@@ -197,6 +197,23 @@ TEST(PrintProgram, ThePrintScreenKeysDoNothingWhileAPagePrints)
     }
 }
 
+TEST(PrintProgram, ThePrintScreenKeyDoesNothingWhileAVoltLogPrints)
+{
+    // VOLT (the device menu's fourth item), ACQUIRE TO (first key of the third row) PRINTER; PrtSc and
+    // Enter while readings go to the printer, Esc ends the log. The printer gets text lines only: no
+    // screen copy's bit image in the middle of them, and no question was asked.
+    const std::string script = "wait 300 ms\nkey esc\nwait 50 ms\nkey down\nkey down\nkey down\nkey enter\nwait 1 s\n"
+                               "key down\nkey down\nkey enter\nwait 100 ms\nkey down\nkey enter\nwait 3 s\n"
+                               "key printscreen\nwait 100 ms\nkey enter\nwait 3 s\nkey esc\nwait 200 ms\nquit\n";
+    const auto run = runProgram(script, {"--printer", "LPT1=file:$DIR/lpt1.prn", "--text-log", "$DIR/text.log"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.file("text.log").find("ACQUIREMENTS TO PRINTER (Esc=Exit)"), std::string::npos);
+    EXPECT_EQ(run.file("text.log").find("PRINT SCREEN ? (Y/N)"), std::string::npos) << "no question during the log";
+    const std::string printed = run.file("lpt1.prn");
+    EXPECT_NE(printed.find("DATE     TIME"), std::string::npos) << "the log's heading was printed";
+    EXPECT_EQ(printed.find("\x1b" "L"), std::string::npos) << "no screen copy in the log";
+}
+
 // The ink of a page inside the graticule, away from its texts: from 3/10 to 6/10 of the paper down the
 // page (the graticule spans bands 9 ... 69 of the 78), across its columns 210 ... 780 (Epson columns lie
 // 150/120 paper dots apart).
