@@ -12,6 +12,7 @@
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
 #include "files/data_files.h"
+#include "files/file_io.h"
 #include "files/file_name_entry.h"
 #include "files/settings_files.h"
 #include "modes/mode_options.h"
@@ -124,6 +125,23 @@ void autoDiskWritingLoop(DeviceRecord& hold)
     discardInput();
 }
 
+// Any file of the series a run may write (base + 0 … 998 + ".DAT") that an earlier run or the user left
+// is replaced by the run: one question before it starts names them. True when nothing would be replaced
+// or the user said yes.
+bool mayReplaceSeries(const std::string& base)
+{
+    std::string existing;
+    int count = 0;
+    for (int i = 0; i < kAutoDiskFiles; ++i) {
+        const std::string name = base + std::to_string(i) + ".DAT";
+        if (!fileExists(name)) continue;
+        if (count++ == 0) existing = name;
+    }
+    if (count == 0) return true;
+    if (count == 1) return askYesNo(kDialogAt30x30, " Overwrite file " + existing + " ? (Y/N)");
+    return askYesNo(kDialogAt30x30, " Overwrite " + std::to_string(count) + " files " + namePart(base) + "*.DAT ? (Y/N)");
+}
+
 } // namespace
 
 void stepTimeBase(int key)
@@ -231,10 +249,7 @@ void chooseTimeBase()
     case DeviceKind::Spectrum: chooseFrequency(); break;
     case DeviceKind::Volt: chooseAcquireTime(); break;
     case DeviceKind::Trans: {
-        const double minimum = r.transMode == 1 ? tables.momentalMinSampleTime
-                               : r.timeBase == 1 ? kSampleTimeFastCentre
-                                                 : kSampleTimeOther;
-        r.sampleTime = askReal(" SAMPLETIME ", minimum, kMaxSampleTime, 2, r.sampleTime);
+        r.sampleTime = askReal(" SAMPLETIME ", shortestSampleTime(r), kMaxSampleTime, 2, r.sampleTime);
         drawHorizontalLabels();
         break;
     }
@@ -377,10 +392,7 @@ void runAutoDiskWriting(bool fromCommandLine)
         if (!p.name.empty() && !entry.cancelled) {
             hold.shownFileName.assign(base);
             hold.dataFileName.assign(base);
-            // The first file the loop writes is the one an earlier run left behind.
-            const std::string first = base + "0.DAT";
-            if (!fileExists(first) || askYesNo(kDialogAt30x30, " Overwrite file " + first + " ? (Y/N)"))
-                autoDiskWritingLoop(hold);
+            if (mayReplaceSeries(base)) autoDiskWritingLoop(hold);
         }
     }
     app.startRequested = false;

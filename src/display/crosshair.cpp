@@ -258,7 +258,7 @@ std::string sampleDateReadout(const DeviceRecord& r)
     t.year = r.measuredDate[1], t.month = r.measuredDate[2], t.day = r.measuredDate[3];
     t.hour = r.measuredTime[1], t.minute = r.measuredTime[2], t.second = r.measuredTime[3];
     t.hundredths = r.measuredTime[4];
-    t = addHundredths(t, roundHalfAwayWide(double(sampleNumber(r)) * 100.0 * double(r.sampleTime)));
+    t = addHundredths(t, roundHalfAwayWide(double(sampleNumber(r)) * 100.0 * double(r.sampleInterval)));
     const std::string first = preferences.dateFormat == 1 ? padded(t.month, 2) : padded(t.day, 2);
     const std::string second = preferences.dateFormat == 1 ? padded(t.day, 2) : padded(t.month, 2);
     return first + "-" + second + "-" + padded(t.year, 4) + "  " + padded(t.hour, 2) + ":" + padded(t.minute, 2) +

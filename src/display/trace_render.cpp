@@ -3,7 +3,6 @@
 #include "display/trace_render.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "screen/mouse_cursor.h"
+#include "model/data_file_format.h"
 #include "model/preferences.h"
 
 namespace kv {
@@ -585,23 +585,6 @@ void collectSources(int channel, SourceBlock& live, SourceBlock& reference)
 
 } // namespace
 
-int16_t asciiValue(std::string_view line, int channel, double fullScale)
-{
-    size_t from = 0;
-    for (int skip = 0; skip < 1 + channel; ++skip) {
-        from = line.find(',', from);
-        if (from == std::string_view::npos) return kZeroCode;
-        ++from;
-    }
-    const char* begin = line.data() + from;
-    const char* end = line.data() + line.size();
-    while (begin < end && *begin == ' ') ++begin;
-    double v = 0;
-    const auto parsed = std::from_chars(begin, end, v);
-    if (parsed.ec != std::errc() || fullScale == 0 || !std::isfinite(v)) return kZeroCode;
-    return int16_t(std::clamp<double>(std::round(v * 2048 / fullScale + 2048), -32768, 32767));
-}
-
 namespace {
 
 // A page of the recorder's data file: records first … first + 502 of the file named by the record, in
@@ -631,12 +614,17 @@ void fillFromFilePage(const DeviceRecord& record, int channel, long first, Sourc
         uint16_t done = 0;
         if (first <= 0x3FFFFFFF && dos.seek(handle, int32_t(first * 4), pc::DosSeekFrom::start, position) == pc::kDosOk &&
             dos.read(handle, bytes.data(), uint16_t(bytes.size()), done) == pc::kDosOk) {
-            const size_t at = size_t(channel - 1) * 2;
-            for (size_t i = 0; i < size_t(done / 4); ++i)
-                block[i] = int16_t(uint16_t(bytes[4 * i + at] | bytes[4 * i + at + 1] << 8));
+            for (size_t i = 0; i < size_t(done / kByteRecordSize); ++i) {
+                const DataCounts c = byteRecordCounts(bytes.data() + kByteRecordSize * i);
+                block[i] = channel == 1 ? c.channel1 : c.channel2;
+            }
         }
     } else {
-        const double fullScale = channelFullScale(record, channel);
+        const DataScale scale{channelFullScale(record, channel)};
+        const auto countOf = [&](std::string_view text) {
+            const DataCounts c = asciiLineCounts(text, scale, scale);
+            return channel == 1 ? c.channel1 : c.channel2;
+        };
         std::array<char, 512> chunk{};
         std::string line;
         long lineNumber = 0;
@@ -646,16 +634,16 @@ void fillFromFilePage(const DeviceRecord& record, int channel, long first, Sourc
             for (size_t i = 0; i < done && lineNumber < first + kBlockSize; ++i) {
                 const char ch = chunk[i];
                 if (ch == '\n') {
-                    if (lineNumber >= first) block[size_t(lineNumber - first)] = asciiValue(line, channel, fullScale);
+                    if (lineNumber >= first) block[size_t(lineNumber - first)] = countOf(line);
                     ++lineNumber;
                     line.clear();
-                } else if (ch != '\r' && lineNumber >= first) {
+                } else if (lineNumber >= first) {
                     line.push_back(ch);
                 }
             }
         }
         if (!line.empty() && lineNumber >= first && lineNumber < first + kBlockSize)
-            block[size_t(lineNumber - first)] = asciiValue(line, channel, fullScale);
+            block[size_t(lineNumber - first)] = countOf(line);
     }
     dos.close(handle);
 }

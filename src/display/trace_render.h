@@ -89,8 +89,5 @@ void prepareRoll();
 // TRANS: draws the column at the sweep column from column entries c and c + 1 and advances; the caller
 // has put the newest sample into entry sweepColumn + 1. hideMouse allows taking the cursor off.
 void rollStep(bool hideMouse);
-// The count of a channel (1, 2) in one line of a TRANS text data file (index, time, channel 1 value,
-// channel 2 value): value · 2048 / fullScale + 2048, rounded; 2048 when the field is missing or no number.
-int16_t asciiValue(std::string_view line, int channel, double fullScale);
 
 } // namespace kv

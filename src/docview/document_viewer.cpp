@@ -24,6 +24,7 @@ constexpr uint8_t kKeyF2 = 0x3C, kKeyF3 = 0x3D, kKeyF5 = 0x3F, kKeyF6 = 0x40, kK
 constexpr int kScreenMargin = 4;                   // pixels left free beside and below the frame
 constexpr WindowStyle kDrawingStyle{0, 0, 1, 0};   // one text line a grid row, so the interior fits tightly
 constexpr int kFrame = 3;                          // the frame's rings around the interior
+constexpr std::string_view kCommandsCutText = "Commands longer than 255 characters were cut: parts may be missing.";
 
 int16_t clampPan(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
 
@@ -163,6 +164,7 @@ void showDocument()
     v.height = w.clientHeight;
     v.path = findDocument();
     drawDocument();
+    if (plotter.commandsCut > 0) messageBox(kDialogAt30x30, kCommandsCutText);
     if (v.path.empty()) {
         const std::string where = preferences.programDirectory.empty() ? "" : " or " + preferences.programDirectory;
         messageBox(kDialogAt30x30, "Document " + std::string(kDocumentFile) + " not found in the current directory" + where + ".");

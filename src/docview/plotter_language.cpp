@@ -292,18 +292,21 @@ bool readPlotterCommand(DosReader& in, std::string& command)
     command.push_back(char(c));
     if (c == ';') return true;
     const bool label = upper(command[0]) == 'L' && upper(command[1]) == 'B';
+    int firstDropped = -1; // the first character past the limit, -1 while none was
     while (in.bytesRead() < kLongestDocument) { // a label without its terminator ends there too
         c = in.readByte();
         if (c < 0) break;
-        if (label) {
-            if (command.size() < kLongestCommand) command.push_back(char(c));
-            if (c == kLabelTerminator) break;
-        } else {
-            if (lineEnd(c)) break;
-            if (command.size() < kLongestCommand) command.push_back(char(c));
-            if (c == ';') break;
-        }
+        const bool ends = label ? c == kLabelTerminator : c == ';';
+        if (!label && lineEnd(c)) break;
+        if (command.size() < kLongestCommand) command.push_back(char(c));
+        else if (firstDropped < 0 && !ends) firstDropped = c;
+        if (ends) break;
     }
+    if (firstDropped < 0) return true;
+    ++plotter.commandsCut;
+    // A number the limit fell into goes whole: a part of it would be another number.
+    const bool inNumber = (firstDropped >= '0' && firstDropped <= '9') || firstDropped == '.';
+    if (!label && inNumber) command.resize(std::max<size_t>(2, command.find_last_not_of("0123456789.+-") + 1));
     return true;
 }
 

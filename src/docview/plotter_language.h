@@ -57,6 +57,7 @@ struct PlotterState {
     Real48 slant;                    // SL (kept)
     int16_t labelDirection = 1;      // DR: 1 right, 2 up, 3 left, 4 down (kept)
     bool suppressed = false;         // RO 90: nothing is drawn
+    int32_t commandsCut = 0;         // commands read longer than kLongestCommand, cut at a parameter's end
 };
 extern PlotterState plotter;
 
@@ -69,7 +70,8 @@ struct NormalisedCommand {
 
 // Reads the next command of a document: empty lines, blanks and ";" before it are skipped; a label runs to
 // its terminator (character 3), any other command to its ";" or the end of its line. False at the end of
-// the document. At most kLongestCommand characters are kept.
+// the document. At most kLongestCommand characters are kept: a longer command (counted in
+// plotter.commandsCut) ends with its last whole parameter, so that no number is drawn to a part of itself.
 bool readPlotterCommand(DosReader& in, std::string& command);
 // Normalises a command as read: blanks and the terminator out, parameters separated by single commas,
 // and commands packed together without ";" split off into the remainder.

@@ -58,33 +58,37 @@ std::string withoutClosingBackslash(std::string path)
 
 bool isDirectory(const DirectoryEntry& entry) { return (entry.attributes & pc::kAttrDirectory) != 0; }
 
-bool changeListingDirectory(DirectoryListing& listing, std::string_view directory)
+DirectoryChange changeListingDirectory(DirectoryListing& listing, std::string_view directory)
 {
+    // The whole text is tried: cut to 50 characters, a path too long would name another directory, or none.
     DirectoryKeeper keeper;
-    const std::string wanted = cut(directory, kBrowserPathLength);
-    if (wanted.empty() || !keeper.change(withoutClosingBackslash(wanted))) return false;
+    const std::string wanted(directory);
+    if (wanted.empty() || !keeper.change(withoutClosingBackslash(wanted))) return DirectoryChange::notEntered;
     const std::string full = addBackslash(currentDirectory());
-    if (full.size() > kBrowserPathLength) return false;
+    if (full.size() > kBrowserPathLength) return DirectoryChange::tooLong;
     listing.directory = full;
-    return true;
+    return DirectoryChange::changed;
 }
 
 void setListingPlace(DirectoryListing& listing, std::string_view directory, std::string_view mask)
 {
-    if (!changeListingDirectory(listing, directory)) listing.directory = addBackslash(currentDirectory());
+    if (changeListingDirectory(listing, directory) != DirectoryChange::changed) listing.directory = addBackslash(currentDirectory());
     listing.mask = mask.empty() ? std::string("*.*") : cut(upperCase(std::string(mask)), kBrowserPathLength);
 }
 
 void buildFileListing(DirectoryListing& listing)
 {
-    listing.entries = matchingFiles(listing, kListingCapacity);
+    // One more than the room, to know whether any were left out.
+    listing.entries = matchingFiles(listing, kListingCapacity + 1);
+    listing.cut = listing.entries.size() > size_t(kListingCapacity);
+    listing.entries.resize(std::min(listing.entries.size(), size_t(kListingCapacity)));
     std::sort(listing.entries.begin(), listing.entries.end(), byName);
 
     std::vector<DirectoryEntry> directories;
     bool parent = false;
     pc::DosFindData found;
     for (uint16_t r = pc::dos().findFirst(listing.directory + "*.*", pc::kAttrDirectory, found);
-         r == pc::kDosOk && directories.size() < size_t(kListingCapacity); r = pc::dos().findNext(found)) {
+         r == pc::kDosOk && directories.size() <= size_t(kListingCapacity); r = pc::dos().findNext(found)) {
         if ((found.attributes & pc::kAttrDirectory) == 0 || found.name == ".") continue;
         if (found.name == "..") parent = true;
         else directories.push_back(entryOf(found));
@@ -92,7 +96,10 @@ void buildFileListing(DirectoryListing& listing)
     std::sort(directories.begin(), directories.end(), byName);
     if (parent) directories.push_back({pc::kAttrDirectory, {}, 0, ".."});
     for (DirectoryEntry& d : directories) {
-        if (listing.entries.size() >= size_t(kListingCapacity)) break;
+        if (listing.entries.size() >= size_t(kListingCapacity)) {
+            listing.cut = true;
+            break;
+        }
         listing.entries.push_back(std::move(d));
     }
     listing.descriptions.clear();
@@ -101,7 +108,9 @@ void buildFileListing(DirectoryListing& listing)
 
 void buildSettingsListing(DirectoryListing& listing)
 {
-    std::vector<DirectoryEntry> files = matchingFiles(listing, kListingCapacity);
+    std::vector<DirectoryEntry> files = matchingFiles(listing, kListingCapacity + 1);
+    listing.cut = files.size() > size_t(kListingCapacity);
+    files.resize(std::min(files.size(), size_t(kListingCapacity)));
     std::sort(files.begin(), files.end(), byName);
     std::vector<std::string> descriptions;
     for (const DirectoryEntry& f : files) descriptions.push_back(settingsDescription(listing.directory + f.name));

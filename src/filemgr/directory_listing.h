@@ -37,18 +37,24 @@ struct DirectoryListing {
     int firstShown = 1;                    // 1-based first entry on the page
     int previousCursor = 1;                // cursor before the last key
     std::string prefix;                    // settings browser: the letters typed ahead
+    bool cut = false;                      // the directory holds more than kListingCapacity entries
 };
+
+// Why a directory was not made the listing's.
+enum class DirectoryChange { changed, notEntered, tooLong };
 
 // Sets the listing's directory and mask from a mask that may carry a directory ("C:\DATA\*.DAT",
 // "*.SET", "D:"): the directory is made full by entering it; one that cannot be entered gives the current
 // directory. Both are cut to 50 characters; an empty pattern is "*.*".
 void setListingPlace(DirectoryListing& listing, std::string_view directory, std::string_view mask);
 // Makes directory (absolute or relative to the current one) the listing's when it can be entered and its
-// full form fits in 50 characters; false leaves the listing's directory as it was.
-bool changeListingDirectory(DirectoryListing& listing, std::string_view directory);
+// full form fits in 50 characters; otherwise the listing's directory stays as it was and the result says
+// why.
+DirectoryChange changeListingDirectory(DirectoryListing& listing, std::string_view directory);
 
 // The file browser's listing: the files that match the mask in name order (at most 200), then the
-// subdirectories in name order with ".." last, as far as room remains. Cursor and page go to the start.
+// subdirectories in name order with ".." last, as far as room remains; cut tells whether any were left
+// out. Cursor and page go to the start.
 // The current directory is the same afterwards.
 void buildFileListing(DirectoryListing& listing);
 // The settings browser's listing: the files that match the mask (at most 200), each with the description

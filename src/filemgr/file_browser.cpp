@@ -16,6 +16,7 @@
 #include "platform/mouse.h"
 #include "screen/input.h"
 #include "screen/mouse_cursor.h"
+#include "ui/dialogs.h"
 #include "ui/help_viewer.h"
 #include "ui/window.h"
 
@@ -32,6 +33,8 @@ constexpr std::string_view kOperationsLine = "F2:Info F3:View F4:Delete F5:Renam
 constexpr std::string_view kSettingsTitle = "STANDARD SETTINGS";
 constexpr std::string_view kSettingsUse = "USE: \x18 \x19 Enter: Accept";
 constexpr std::string_view kDescriptionTitle = "Description of this measurement setting";
+constexpr std::string_view kChangeRefused = "Change directory is not possible.";
+constexpr std::string_view kListingCut = "This directory holds more entries than a listing.";
 constexpr uint8_t kKeyF2 = 0x3C, kKeyF3 = 0x3D, kKeyF4 = 0x3E, kKeyF5 = 0x3F, kKeyF6 = 0x40, kKeyF7 = 0x41;
 // Mickeys per 8 pixels while a browser is open, and as the rest of the program has them.
 constexpr int kBrowserMickeys = 64, kBrowserHerculesMickeys = 2, kNormalMickeys = 8, kNormalHerculesMickeys = 2;
@@ -180,6 +183,9 @@ void rebuild(Browser& b, bool keepCursor)
     if (keepCursor) moveCursor(b.listing, cursor, b.pageEntries, b.rowEntries);
     drawTitle(b);
     drawPage(b);
+    // Said once for a directory or mask, not again after every operation in it.
+    if (b.listing.cut && !keepCursor)
+        messageBox(kDialogAt30x30, kListingCut, "Only the first " + std::to_string(kListingCapacity) + " are listed.");
 }
 
 // Moves the cursor and shows it: the page again when it moved, else only the bar.
@@ -241,7 +247,14 @@ FileChoice browse(BrowserKind kind, std::string_view directory, std::string_view
                 choice = {entryPath(b.listing, cursor), false};
                 break;
             }
-            if (changeListingDirectory(b.listing, b.listing.directory + e.name)) rebuild(b, false);
+            switch (changeListingDirectory(b.listing, b.listing.directory + e.name)) {
+            case DirectoryChange::changed: rebuild(b, false); break;
+            case DirectoryChange::notEntered: messageBox(kDialogAt30x30, kChangeRefused, e.name + " can not be entered."); break;
+            case DirectoryChange::tooLong:
+                messageBox(kDialogAt30x30, kChangeRefused,
+                           "Its full path would be longer than " + std::to_string(kBrowserPathLength) + " characters.");
+                break;
+            }
             continue;
         }
         if (!key.extended) {

@@ -24,6 +24,7 @@ constexpr std::string_view kDeleteRefused = "Delete is not possible.";
 constexpr std::string_view kDeleteDirectoryRefused = "Delete directory is not possible.";
 constexpr std::string_view kRenameRefused = "Rename is not possible.";
 constexpr std::string_view kCopyRefused = "Copy is not possible.";
+constexpr std::string_view kViewRefused = "View is not possible.";
 constexpr std::string_view kViewFooter = "F2: File-info  PgDn: Next page  Home: First page  Enter: Exit";
 constexpr std::string_view kCommentHeading = "------- FILE COMMENT TEXT -------";
 constexpr uint32_t kLargestCopy = 64u << 20; // bytes a copy holds in memory at once
@@ -198,6 +199,11 @@ void viewAsText(const DirectoryListing& listing, int index, RecordSource source)
     const DirectoryEntry* entry = entryAt(listing, index);
     if (entry == nullptr || isDirectory(*entry)) return;
     const std::string path = entryPath(listing, index);
+    auto reader = std::make_unique<TextReader>(path);
+    if (!reader->opened()) {
+        messageBox(kDialogAt30x30, kViewRefused, entry->name + " can not be read.");
+        return;
+    }
     // As many rows as the screen holds below a title and above a footer, written 8 pixels apart.
     const int rows = std::max(4, (pc::getMaxY() + 1 - 46) / kLineHeight - 1);
     Window w;
@@ -208,7 +214,6 @@ void viewAsText(const DirectoryListing& listing, int index, RecordSource source)
     drawWindow(w);
     writeTitle(w, 1, kJustifyLeft, path);
     writeFooter(w, 1, kJustifyRight, kViewFooter);
-    auto reader = std::make_unique<TextReader>(path);
     bool showPage = true;
     for (;;) {
         if (showPage && reader->opened()) {
@@ -362,7 +367,7 @@ bool enterMask(DirectoryListing& listing)
         typed = e.path;
     }
     const std::string directory = directoryPart(typed), pattern = namePart(typed);
-    bool changed = !directory.empty() && changeListingDirectory(listing, directory);
+    bool changed = !directory.empty() && changeListingDirectory(listing, directory) == DirectoryChange::changed;
     if (!pattern.empty()) {
         listing.mask = pattern == "*" ? std::string("*.*") : upperCase(pattern).substr(0, kBrowserPathLength);
         changed = true;

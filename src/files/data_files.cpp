@@ -17,6 +17,7 @@
 #include "instrument/acquisition.h"
 #include "instrument/configuration.h"
 #include "instrument/instrument_tables.h"
+#include "model/data_file_format.h"
 #include "model/preferences.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
@@ -34,7 +35,6 @@ constexpr std::string_view kDataExtension = ".DAT";
 constexpr std::string_view kCompanionExtension = ".GEG";
 constexpr int kTransBufferLast = 7500; // the TRANS sample buffers hold -7500 … 7500
 constexpr int kSpectrumBins = 500;
-constexpr int16_t kLargestCount = 4095;
 // The longest data file read whole: a HOLD file in ASCII with the longest values stays far below it.
 constexpr uint32_t kLargestDataFile = 4u << 20;
 constexpr int kMessageWidth = 60;
@@ -42,7 +42,6 @@ constexpr int kMessageWidth = 60;
 int16_t zeroOf(DeviceKind device) { return device == DeviceKind::Spectrum ? 0 : kSampleCentre; }
 int divOf(DeviceKind device) { return device == DeviceKind::Spectrum ? 2 : 1; }
 
-int16_t keptCount(double s) { return int16_t(std::clamp<double>(std::round(s), 0, kLargestCount)); }
 
 // Full scale of the range a channel's data were taken with, kept within the ranges of its input as the
 // settings file's reader keeps it, so that writer and reader scale alike.
@@ -83,36 +82,6 @@ std::string trimmed(std::string text)
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// A number field of an ASCII line: blanks around it are allowed, anything else makes it unreadable.
-bool readField(std::string_view field, double& value)
-{
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    while (begin < end && *begin == ' ') ++begin;
-    while (end > begin && end[-1] == ' ') --end;
-    if (begin < end && *begin == '+') ++begin;
-    const auto parsed = std::from_chars(begin, end, value);
-    return parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(value);
-}
-
-// The lines of a text, without their CR LF; a last line without an end counts, an empty end does not.
-std::vector<std::string_view> linesOf(const std::vector<uint8_t>& bytes)
-{
-    std::vector<std::string_view> lines;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        at = next;
-    }
-    return lines;
-}
-
 // The counts of every record of a data file, in the type given; ASCII values are scaled back with the
 // record's ranges and the device's zero and div; a field that does not read gives the zero line.
 std::vector<SamplePair> recordsOf(const std::vector<uint8_t>& bytes, int16_t format, DeviceKind device,
@@ -120,32 +89,21 @@ std::vector<SamplePair> recordsOf(const std::vector<uint8_t>& bytes, int16_t for
 {
     std::vector<SamplePair> records;
     wellFormed = true;
-    const auto word = [&](size_t at) { return int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8)); };
     if (format == kByteData) {
-        wellFormed = bytes.size() % 4 == 0;
-        for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
-            records.push_back({keptCount(word(at)), keptCount(word(at + 2))});
+        wellFormed = bytes.size() % kByteRecordSize == 0;
+        for (size_t at = 0; at + kByteRecordSize <= bytes.size(); at += kByteRecordSize) {
+            const DataCounts c = byteRecordCounts(bytes.data() + at);
+            records.push_back({c.channel1, c.channel2});
+        }
         return records;
     }
-    const int16_t zero = zeroOf(device);
-    const double div = divOf(device);
-    for (std::string_view line : linesOf(bytes)) {
-        SamplePair p{zero, zero};
-        std::array<std::string_view, 4> fields{};
-        size_t n = 0;
-        for (size_t at = 0; n < fields.size();) {
-            const size_t comma = line.find(',', at);
-            fields[n++] = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
-            if (comma == std::string_view::npos) break;
-            at = comma + 1;
-        }
-        for (int c = 1; c <= 2; ++c) {
-            double v = 0;
-            const double fullScale = fullScaleOf(r, c);
-            if (size_t(c + 1) < n && fullScale > 0 && readField(fields[size_t(c + 1)], v))
-                (c == 1 ? p.channel1 : p.channel2) = keptCount(v * 2048 * div / fullScale + zero);
-        }
-        records.push_back(p);
+    const DataScale scale1{fullScaleOf(r, 1), double(divOf(device)), zeroOf(device)};
+    const DataScale scale2{fullScaleOf(r, 2), double(divOf(device)), zeroOf(device)};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view line;
+    for (size_t at = 0; nextDataLine(text, at, line);) {
+        const DataCounts c = asciiLineCounts(line, scale1, scale2);
+        records.push_back({c.channel1, c.channel2});
     }
     return records;
 }
@@ -395,8 +353,10 @@ DataFileRead readDataFile(std::string_view name, bool withSettings)
     if (device != DeviceKind::Trans || withSettings) {
         const std::string companion = upperCase(namePart(std::string(name) + std::string(kCompanionExtension)));
         std::vector<uint8_t> image;
-        if (readWholeFile(std::string(name) + std::string(kCompanionExtension), kRecordSize, image) != pc::kDosOk) {
-            refusal = "the settings file " + companion + " can not be read";
+        const std::string companionPath = std::string(name) + std::string(kCompanionExtension);
+        if (readWholeFile(companionPath, kRecordSize, image) != pc::kDosOk) {
+            refusal = fileLongerThan(companionPath, kRecordSize) ? companion + " is not a device settings file"
+                                                                 : "the settings file " + companion + " can not be read";
         } else if (image.size() != kRecordSize) {
             refusal = companion + " is not a device settings file";
         } else {
@@ -436,20 +396,19 @@ DataFileRead readDataFile(std::string_view name, bool withSettings)
 
 bool OpenDataFile::nextRecord(SamplePair& pair)
 {
-    if (!open || format != kByteData || position + 4 > bytes.size()) return false;
-    const auto word = [&](size_t at) { return int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8)); };
-    pair = {word(position), word(position + 2)};
-    position += 4;
+    if (!open || format != kByteData || position + kByteRecordSize > bytes.size()) return false;
+    const DataCounts c = byteRecordCounts(bytes.data() + position);
+    pair = {c.channel1, c.channel2};
+    position += kByteRecordSize;
     return true;
 }
 
 bool OpenDataFile::nextLine(std::string& line)
 {
-    if (!open || format != kAsciiData || position >= bytes.size()) return false;
-    line.clear();
-    while (position < bytes.size() && bytes[position] != '\n') line.push_back(char(bytes[position++]));
-    if (position < bytes.size()) ++position;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!open || format != kAsciiData) return false;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size()), found;
+    if (!nextDataLine(text, position, found)) return false;
+    line = found;
     return true;
 }
 

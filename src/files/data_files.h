@@ -68,7 +68,8 @@ struct OpenDataFile {
     int16_t format = kByteData;
     std::vector<uint8_t> bytes;
     size_t position = 0; // the next byte to read
-    // The next record of a BYTE file or the next line of an ASCII file (without CR LF); false at the end.
+    // The next record of a BYTE file (counts kept within 0 … 4095) or the next line of an ASCII file
+    // (without CR LF); false at the end.
     bool nextRecord(SamplePair& pair);
     bool nextLine(std::string& line);
 };

@@ -90,6 +90,17 @@ void DirectoryKeeper::restore()
     dos.changeDirectory(start_);
 }
 
+bool fileLongerThan(std::string_view path, uint32_t maxBytes)
+{
+    pc::Dos& dos = pc::dos();
+    uint16_t handle = 0;
+    if (dos.open(path, pc::DosOpenMode::read, handle) != pc::kDosOk) return false;
+    uint32_t size = 0;
+    const bool longer = dos.fileSize(handle, size) == pc::kDosOk && size > maxBytes;
+    dos.close(handle);
+    return longer;
+}
+
 uint16_t readWholeFile(std::string_view path, uint32_t maxBytes, std::vector<uint8_t>& bytes)
 {
     bytes.clear();

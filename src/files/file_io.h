@@ -43,6 +43,9 @@ private:
 // Reads the whole file into bytes when it is at most maxBytes long. Returns the DOS result; a longer file
 // gives kDosAccessDenied and nothing read.
 uint16_t readWholeFile(std::string_view path, uint32_t maxBytes, std::vector<uint8_t>& bytes);
+// True when the file opens and is longer than maxBytes: a reader that refused it can say it is too long
+// rather than unreadable.
+bool fileLongerThan(std::string_view path, uint32_t maxBytes);
 
 struct FileReplacement {
     uint16_t result = 0; // the DOS result, 0 when the file holds the new bytes

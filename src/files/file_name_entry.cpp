@@ -141,6 +141,8 @@ NameCheck checkFileName(std::string& path, int mode, NameUse use)
         path = planned;
         return {false, kindRefusal(mode, kind, planned)};
     }
+    // ".." that could not be entered lies above a root: no directory of that name can be made there.
+    if (missing.starts_with("..\\")) return {false, "There is no directory above " + addBackslash(reached)};
     if (!missing.empty() && use == NameUse::read) return {false, missingRefusal(reached, missing)};
     if (planned.size() > kPathLength) return {false, lengthRefusal(planned.size())};
     std::string directory;

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "model/record_access.h"
+#include "model/record_limits.h"
 #include "model/shared_state.h"
 #include "instrument/detection.h"
+#include "instrument/instrument_tables.h"
 #include "instrument/link.h"
 #include "platform/machine.h"
 
@@ -638,6 +640,12 @@ void transPeriodMeasure()
         acquisition.transMax[c] = mx * 2048;
         acquisition.transMin[c] = mn * 2048;
     }
+}
+
+double shortestSampleTime(const DeviceRecord& r)
+{
+    if (r.transMode != 1) return r.timeBase == 1 ? kSampleTimeFastCentre : kSampleTimeOther;
+    return instrumentLink.slowIo ? kSlowIoMomentalSampleTime : tables.momentalMinSampleTime;
 }
 
 void transMeasure(int16_t mode)

@@ -109,6 +109,11 @@ void transPeriodMeasure();
 // RMS, 3 MEAN VALUE, 4 MAX VALUE, 5 MIN VALUE) into transCount, each within 0 … 4095. A reading that did
 // not finish leaves the counts of the previous one.
 void transMeasure(int16_t mode);
+// The shortest TRANS sample time (seconds) the recorder holds with the record's measure mode and centre
+// frequency: 1.5 s and 0.5 s outside MOMENTAL, as the period measurements need; in MOMENTAL one
+// measurement over the link, which takes about 24 ms when every access is repeated (SLOW IO) and a few
+// milliseconds at full speed, so that a sample is never due before the one before it has been taken.
+double shortestSampleTime(const DeviceRecord& r);
 // Reads the channels the channel mode needs from the stopped instrument into scratch, each checked
 // against its range; sets s.overRange and s.underRange.
 void readRecord(AcquisitionSettings& s, ScratchRecord& scratch);

@@ -123,7 +123,8 @@ void applyDeviceDefaults(DeviceKind kind, DeviceRecord& r, int16_t centreRow, st
     }
     r.ch2InputMode = 1;
     setIf(r.transMode, d.transMode);
-    if (d.sampleTime >= 0) r.sampleTime = d.sampleTime;
+    // The recorder's empty record counts as taken at the time set, so that its readouts step by it.
+    if (d.sampleTime >= 0) r.sampleTime = r.sampleInterval = d.sampleTime;
     if (d.placeCrosshair) {
         r.crosshairColumn = 250;
         r.crosshairRow = centreRow;

@@ -29,6 +29,7 @@ inline constexpr double kMaxSampleTime = 300;
 inline constexpr double kSampleTimeFastCentre = 1.5; // TRANS outside MOMENTAL at CENTER FREQ. index 1
 inline constexpr double kSampleTimeOther = 0.5;      // TRANS outside MOMENTAL at the other indices
 inline constexpr double kMomentalSampleTime = 0.01;  // TRANS in MOMENTAL, as the label tables set it
+inline constexpr double kSlowIoMomentalSampleTime = 0.03; // TRANS in MOMENTAL over a link with SLOW IO
 // The generator's frequency entry, in hertz.
 inline constexpr double kLowestGeneratorEntry = 0.001;
 inline constexpr double kHighestGeneratorEntry = 25'000'000.0;

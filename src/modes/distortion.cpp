@@ -81,12 +81,12 @@ bool selectFundamental(DeviceRecord& r)
     openMessageWindow(prompt, WindowPosition{30, int16_t(maxY - 7 * kLineHeight - 12)}, 3, kPromptWidth);
     writeField(prompt, 2, kJustifyLeft, kPrompt);
 
-    // The mouse moves the crosshair within the trace area.
+    // The mouse moves the crosshair within the trace area; the cursor's cross points at it, as everywhere.
     const int u = mouseUnitsPerPixel();
     const int top = screenLayout.top, height = screenLayout.height;
-    MouseSample last{0, int16_t(r.crosshairColumn + kGraticuleLeft), int16_t(r.crosshairRow + top)};
-    pc::mouseHorizontalRange(kGraticuleLeft * u, kGraticuleRight * u);
-    pc::mouseVerticalRange(top * u, (top + height) * u);
+    MouseSample last{0, int16_t(r.crosshairColumn + kGraticuleLeft - kMouseHotSpot), int16_t(r.crosshairRow + top - kMouseHotSpot)};
+    pc::mouseHorizontalRange((kGraticuleLeft - kMouseHotSpot) * u, (kGraticuleRight - kMouseHotSpot) * u);
+    pc::mouseVerticalRange((top - kMouseHotSpot) * u, (top + height - kMouseHotSpot) * u);
     setMousePosition(last);
     mouseState.current.x = last.x;
     mouseState.current.y = last.y;
@@ -97,8 +97,8 @@ bool selectFundamental(DeviceRecord& r)
         const MouseSample& m = mouseState.current;
         if (mouseState.present && (m.x != last.x || m.y != last.y)) {
             toggleCrosshair();
-            r.crosshairColumn = int16_t(std::clamp(m.x - kGraticuleLeft, 0, kGraticuleColumns));
-            r.crosshairRow = int16_t(std::clamp(m.y - top, 0, height));
+            r.crosshairColumn = int16_t(std::clamp(m.x + kMouseHotSpot - kGraticuleLeft, 0, kGraticuleColumns));
+            r.crosshairRow = int16_t(std::clamp(m.y + kMouseHotSpot - top, 0, height));
             toggleCrosshair();
             refreshReadouts(kAllReadouts);
             inputState.key = kNoKey;

@@ -2,6 +2,7 @@
 #include "modes/layer_reset.h"
 
 #include "modes/distortion.h"
+#include "modes/mode_options.h"
 #include "modes/positions.h"
 #include "modes/spectrum.h"
 #include "modes/transient.h"
@@ -16,6 +17,7 @@ void resetModesLayer()
     resetVoltLogging();
     resetPositions();
     positionHooks = PositionHooks{};
+    modeOptionHooks = ModeOptionHooks{};
     resetTransient();
 }
 

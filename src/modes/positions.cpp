@@ -37,9 +37,6 @@ constexpr int kXyCentreX = 320;        // the X-Y plot's middle column on the sc
 constexpr int kMaxMagnification = 20;
 constexpr int kDragViewStepAtOne = 5;  // at magnification 1 a view drag moves at most this many columns a turn
 constexpr int kAllReadouts = 79, kChannelReadouts = 80;
-// The pointer's place is the corner of the cursor square; its cross, where the user points, lies this far
-// right of and below it.
-constexpr int kHotSpot = kMouseCursorSize / 2;
 constexpr int kMarkerReach = 13;       // a press this close to a marker's centre row takes the marker
 constexpr int kCrosshairReach = 10;    // a press this close to a crosshair line takes the crosshair
 constexpr int kXyMarkReach = 15;       // a press this close to the X-Y position mark takes it
@@ -190,7 +187,7 @@ void whileLeftHeld(Step step)
         if (m.x == lastX && m.y == lastY) continue;
         const bool shown = mouseCursorOnScreen();
         if (shown) trackMouseCursor(false);
-        step(m.x + kHotSpot, m.y + kHotSpot);
+        step(m.x + kMouseHotSpot, m.y + kMouseHotSpot);
         if (shown) trackMouseCursor(true);
         lastX = mouseState.current.x;
         lastY = mouseState.current.y;
@@ -202,8 +199,8 @@ void whileLeftHeld(Step step)
 void pointAt(int x, int y)
 {
     MouseSample& m = mouseState.current;
-    m.x = int16_t(x - kHotSpot);
-    m.y = int16_t(y - kHotSpot);
+    m.x = int16_t(x - kMouseHotSpot);
+    m.y = int16_t(y - kMouseHotSpot);
     setMousePosition(m);
 }
 
@@ -319,8 +316,8 @@ bool pickPoint(Window& w, std::string_view prompt, Cross& cross, const Cross* fi
             if (m.buttons == kLeftButton) in.key = kKeyEnter;
             else if (m.buttons == kRightButton) in.key = kKeyEsc;
             else if (m.x != seen.x || m.y != seen.y) {
-                next.column = std::clamp(m.x + kHotSpot - kGraticuleLeft, 0, kColumns);
-                next.y = std::clamp(m.y + kHotSpot, int(s.top), int(s.bottom));
+                next.column = std::clamp(m.x + kMouseHotSpot - kGraticuleLeft, 0, kColumns);
+                next.y = std::clamp(m.y + kMouseHotSpot, int(s.top), int(s.bottom));
             }
             seen = m;
         }
@@ -506,7 +503,7 @@ void mouseClick()
     const DeviceRecord* record = currentRecordIfAny();
     if (record == nullptr) return;
     const MouseSample at = mouseState.current;
-    const int x = at.x + kHotSpot, y = at.y + kHotSpot;
+    const int x = at.x + kMouseHotSpot, y = at.y + kMouseHotSpot;
     if (isTraceDevice(device)) {
         const DeviceRecord& r = *record;
         if (const int item = markerItemAt(device, r, x, y)) {
@@ -540,7 +537,7 @@ void dragLevel(int item)
     const ScreenLayout& s = screenLayout;
     highlightMarker(currentRecord(), item);
     // The pointer goes onto the marker, so that the marker moves with it and does not jump to it.
-    pointAt(start.x + kHotSpot, markerRow(currentRecord(), item));
+    pointAt(start.x + kMouseHotSpot, markerRow(currentRecord(), item));
     whileLeftHeld([&](int x, int y) {
         const int row = std::clamp<int>(y, s.top, s.bottom);
         if (row != y) pointAt(x, row);
@@ -568,7 +565,7 @@ void dragXYPosition()
     const MouseSample start = mouseState.current;
     const int startValue = currentRecord().xyHorizontalPosition;
     const auto device = DeviceKind(shared.currentDevice);
-    pointAt(kXyCentreX - startValue, start.y + kHotSpot);
+    pointAt(kXyCentreX - startValue, start.y + kMouseHotSpot);
     whileLeftHeld([&](int x, int y) {
         const int column = std::clamp(x, kGraticuleLeft, kGraticuleRight);
         if (column != x) pointAt(column, y);
@@ -585,7 +582,7 @@ void dragView()
     const auto device = DeviceKind(shared.currentDevice);
     if (currentRecordIfAny() == nullptr || !isTraceDevice(device)) return;
     // Where on the bar the press took it: the pointer keeps that place relative to the view start.
-    const int grab = mouseState.current.x + kHotSpot - (kGraticuleLeft + magnificationWindowStart(currentRecord()));
+    const int grab = mouseState.current.x + kMouseHotSpot - (kGraticuleLeft + magnificationWindowStart(currentRecord()));
     whileLeftHeld([&](int x, int y) {
         DeviceRecord copy = currentRecord();
         const int distance = x - grab - (kGraticuleLeft + magnificationWindowStart(copy));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/axis_labels.h"
 #include "display/display_refresh.h"
 #include "display/trace_render.h"
 #include "display/trace_sources.h"
@@ -21,6 +22,7 @@
 #include "instrument/acquisition.h"
 #include "instrument/configuration.h"
 #include "instrument/instrument_tables.h"
+#include "model/data_file_format.h"
 #include "model/preferences.h"
 #include "model/program_memory.h"
 #include "model/record_access.h"
@@ -414,16 +416,16 @@ void readReference(const std::string& file, const DeviceRecord& r, int16_t* refe
     pc::Dos& dos = pc::dos();
     uint16_t handle = 0;
     if (dos.open(file, pc::DosOpenMode::read, handle) != pc::kDosOk) return;
-    const auto clamped = [](int v) { return int16_t(std::clamp(v, 0, 4095)); };
     if (preferences.dataFileFormat == 1) {
-        std::array<uint8_t, 4> record{};
+        std::array<uint8_t, kByteRecordSize> record{};
         uint16_t done = 0;
         for (int k = 1; k <= n; ++k) {
-            if (dos.read(handle, record.data(), 4, done) != pc::kDosOk || done < 4) break;
-            reference[k] = clamped(int16_t(uint16_t(record[2] | record[3] << 8)));
+            if (dos.read(handle, record.data(), uint16_t(record.size()), done) != pc::kDosOk || done < record.size()) break;
+            reference[k] = byteRecordCounts(record.data()).channel2;
         }
     } else {
-        const double fullScale = channelFullScale(r, 2);
+        const DataScale scale{channelFullScale(r, 2)};
+        const auto countOf = [&scale](std::string_view line) { return asciiLineCounts(line, scale, scale).channel2; };
         std::array<char, 512> chunk{};
         std::string line;
         int k = 1;
@@ -431,14 +433,14 @@ void readReference(const std::string& file, const DeviceRecord& r, int16_t* refe
         while (k <= n && dos.read(handle, chunk.data(), uint16_t(chunk.size()), done) == pc::kDosOk && done > 0) {
             for (size_t i = 0; i < done && k <= n; ++i) {
                 if (chunk[i] == '\n') {
-                    reference[k++] = clamped(asciiValue(line, 2, fullScale));
+                    reference[k++] = countOf(line);
                     line.clear();
-                } else if (chunk[i] != '\r') {
+                } else {
                     line.push_back(chunk[i]);
                 }
             }
         }
-        if (k <= n && !line.empty()) reference[k] = clamped(asciiValue(line, 2, fullScale));
+        if (k <= n && !line.empty()) reference[k] = countOf(line);
     }
     dos.close(handle);
 }
@@ -625,9 +627,21 @@ void diskRecording()
     if (transientHooks.drawFileLine) transientHooks.drawFileLine();
 }
 
+void keepSampleTimeHeld(DeviceRecord& r)
+{
+    const double shortest = shortestSampleTime(r);
+    // Two decimals are what the entry and the files keep: a time that rounds to the shortest holds.
+    if (std::round(double(r.sampleTime) * 100) >= std::round(shortest * 100)) return;
+    messageBox(kDialogAt30x30, "SAMPLETIME " + fixedText(double(r.sampleTime), 0, 2) + " s CAN NOT BE HELD, " +
+                                   fixedText(shortest, 0, 2) + " s IS USED");
+    r.sampleTime = shortest;
+    if (DeviceKind(shared.currentDevice) == DeviceKind::Trans) drawHorizontalLabels();
+}
+
 void transientStep()
 {
     DeviceRecord& r = recordOf(DeviceKind::Trans);
+    keepSampleTimeHeld(r);
     if (r.menuLayout == kSimpleMenu) rollingRecording();
     else diskRecording();
     if (!transient.handBack) return;

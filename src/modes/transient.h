@@ -40,6 +40,10 @@ extern TransientHooks transientHooks;
 // Start-up state: no recording, the timer at its normal rate as far as the recorder knows.
 void resetTransient();
 
+// Before a recording: a sample time shorter than the link holds now (set over a faster link, or read
+// from a file) becomes the shortest it holds, and the user is told, so that the record's time axis states
+// the times its samples were taken at.
+void keepSampleTimeHeld(DeviceRecord& r);
 // Called by the main loop while TRANS is current and no key waits (simple menu: while the recorder is
 // not stopped; advanced menu: on MEASURE): one rolling or disk recording; a key that ended a rolling
 // recording then reaches the command dispatch as Esc.

@@ -332,6 +332,7 @@ void acquireToDisk()
 
 void acquireToPrinter()
 {
+    const PrintScreenHold hold;
     if (!connectPrinter()) return;
     LogOutput out;
     out.printer = true;

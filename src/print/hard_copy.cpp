@@ -232,7 +232,7 @@ uint32_t pageBytes(int printerType)
 
 void printScreen()
 {
-    printScreenState.enabled = false;
+    const PrintScreenHold hold;
     if (askYesNo(kDialogAt30x30, " PRINT SCREEN ? (Y/N)") && connectPrinter()) {
         const int stream = printStream(preferences.printerType);
         const ScreenInk screen = takeScreenInk();
@@ -249,7 +249,6 @@ void printScreen()
         connectInstrument();
         if (!ok) messageBox(kDialogAt30x30, kPrintErrorText);
     }
-    printScreenState.enabled = true;
 }
 
 void printPage()
@@ -299,6 +298,7 @@ void printMenu()
                                         kJustifyLeft, items, "PRINT TO", "");
         if (c.cancelled) return;
         preferences.printerType = int16_t(c.index);
+        const PrintScreenHold hold;
         if (!openPrintFont()) return;
         takePrintDateTime();
         if (connectPrinter()) {
@@ -314,6 +314,7 @@ void printMenu()
                                     printStream(preferences.printerType) == kEpson ? "EPSON PRINTER" : "LASER PRINTER");
     if (c.cancelled) return;
     printState.printDestination = int16_t(c.index);
+    const PrintScreenHold hold;
     if (!openPrintFont()) return;
     takePrintDateTime();
     if (c.index == 2) {

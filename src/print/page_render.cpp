@@ -23,6 +23,8 @@ namespace {
 constexpr int kGraticuleLeftColumn = 207; // the graticule's first column
 constexpr int kTopBand = 9, kBottomBand = 69;
 constexpr int kLastRow = 478;             // trace rows 1 ... 478 are drawn
+constexpr int kUserTextBand = 3;          // the user texts' first band
+constexpr int kBoxEdgeBand = 61;          // the date/time box's upper edge
 
 // Codes the font draws; the space and every other code leave the band untouched.
 bool drawnCode(uint8_t c) { return (c >= 33 && c <= 125) || c == 171 || c == 172 || (c >= 224 && c <= 253); }
@@ -130,11 +132,18 @@ void texts(int n)
     const PageTexts& t = pageTexts.texts;
     const int H = l.graticuleHeight;
     drawText(n, l.titleColumn, 27, t.title);
-    for (size_t i = 0; i < 3; ++i) drawText(n, l.userTextColumns[i], 3, t.userTexts[i]);
+    // A user text in the columns of the date/time box ends before the box's upper edge, so that neither
+    // runs into the other; the third lies below the box and keeps its whole line.
+    for (size_t i = 0; i < 3; ++i) {
+        const bool besideBox = l.userTextColumns[i] + kGlyphColumns > l.boxColumn - 1;
+        const std::string_view text = t.userTexts[i];
+        drawText(n, l.userTextColumns[i], kUserTextBand,
+                 besideBox ? text.substr(0, size_t(kBoxEdgeBand - kUserTextBand)) : text);
+    }
     drawText(n, l.dateColumn, 63, t.date);
     drawText(n, l.timeColumn, 63, t.time);
     if (n >= 63 && n <= 77) page.band[size_t(l.boxColumn)] = 0xFF;
-    if (n == 61)
+    if (n == kBoxEdgeBand)
         for (int col = l.boxColumn - 1; col <= l.lastColumn - 1; ++col) page.band[size_t(col)] = 0x01;
     for (size_t w = 0; w < 9; ++w) drawText(n, 202 + H / 8 * int(w), 3, t.labels[0][w]);
     drawText(n, l.caption1Column, 3, t.captions[0]);
@@ -209,10 +218,11 @@ void preparePage()
     const int H = page.layout.graticuleHeight;
     computeChannelScaling(r, device == DeviceKind::Spectrum);
     const double toPage = double(H) / screenLayout.height;
-    const auto offset = [&](int channel, int value) {
-        const double above = (screenLayout.centre - sampleRow(channel, value)) * toPage;
+    const auto onPage = [&](double screenRow) {
+        const double above = (screenLayout.centre - screenRow) * toPage;
         return int16_t(std::clamp<long>(std::lround(above), -H / 2, H / 2));
     };
+    const auto offset = [&](int channel, int value) { return onPage(sampleRow(channel, value)); };
     if (device == DeviceKind::Live && ChannelMode(r.channelMode) == ChannelMode::xyPlot) {
         page.xyPlot = true;
         const double g = r.gain[1];
@@ -223,6 +233,13 @@ void preparePage()
         }
         return;
     }
+    // ADD shows one trace, the two channels' rows added about the centre line; the page prints that trace
+    // where channel 1's would lie.
+    const bool sum = ChannelMode(r.channelMode) == ChannelMode::add;
+    const auto sumOffset = [&](int column) {
+        return onPage(sampleRow(1, traceState.columns[0][size_t(column)]) +
+                      sampleRow(2, traceState.columns[1][size_t(column)]) - screenLayout.centre);
+    };
     for (int ch = 1; ch <= 2; ++ch) {
         if (!channelShown(r.channelMode, ch)) continue;
         page.traceShown[size_t(ch - 1)] = true;
@@ -231,7 +248,7 @@ void preparePage()
         // 500 screen columns onto 480 rows: every row takes the last column that lands on it.
         for (int c = 0; c <= kGraticuleColumns; ++c) {
             const long row = std::lround(0.96 * c);
-            p[size_t(row)] = offset(ch, traceState.columns[size_t(ch - 1)][size_t(c)]);
+            p[size_t(row)] = sum ? sumOffset(c) : offset(ch, traceState.columns[size_t(ch - 1)][size_t(c)]);
         }
         p[size_t(481)] = p[size_t(480)];
     }

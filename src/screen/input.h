@@ -56,6 +56,21 @@ inline InputState inputState; // the single result of the input polls
 inline MouseState mouseState; // the single mouse state
 inline PrintScreenState printScreenState; // the print-screen request
 
+// Held while a print runs (a page, a screen copy, a VOLT log to the printer): print-screen requests are
+// dropped, since the print's own polls would start a screen copy into its output and close its channel;
+// so is one filed as the print began. The state before is put back when the hold ends, so holds may nest.
+struct PrintScreenHold {
+    PrintScreenHold() : wasEnabled(printScreenState.enabled)
+    {
+        printScreenState.enabled = false;
+        printScreenState.requested = false;
+    }
+    ~PrintScreenHold() { printScreenState.enabled = wasEnabled; }
+    PrintScreenHold(const PrintScreenHold&) = delete;
+    PrintScreenHold& operator=(const PrintScreenHold&) = delete;
+    bool wasEnabled;
+};
+
 // Interrupt 05h: files a print-screen request for the next input poll when printing screens is enabled;
 // hooked at start-up.
 void printScreenHandler();

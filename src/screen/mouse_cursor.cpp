@@ -139,9 +139,14 @@ void readMouseButtons()
         int button;
         int16_t value;
     } order[] = {{pc::leftButton, kLeftButton}, {pc::rightButton, kRightButton}, {pc::middleButton, kMiddleButton}};
+    // A press is taken at the place the driver noted with it: the host may have moved the pointer and
+    // pressed between the two reads, and a click belongs to what was under the pointer when it came.
     for (const auto& b : order) {
-        if (pc::mousePresses(b.button).count > 0) {
+        const pc::MousePresses p = pc::mousePresses(b.button);
+        if (p.count > 0) {
             m.current.buttons = b.value;
+            m.current.x = int16_t(p.x / u);
+            m.current.y = int16_t(p.y / u);
             break;
         }
     }

@@ -5,6 +5,9 @@
 namespace kv {
 
 inline constexpr int kMouseCursorSize = 11; // the cursor is an 11 × 11 square with a cross inside
+// The cross's centre, right of and below the square's corner (the position the driver reports): what
+// the user points with.
+inline constexpr int kMouseHotSpot = kMouseCursorSize / 2;
 
 // Start-up, after graphics mode is set: detects the driver, sets its ranges, ratio, rate and starting
 // position near the bottom left, and allocates the cursor's background. Without a driver, present stays
@@ -29,7 +32,8 @@ bool mouseCursorOnScreen();
 bool takeMouseCursorOff(int x1, int y1, int x2, int y2);
 void putMouseCursorBack(bool taken);
 // Reads the position and the buttons into current: the buttons value is the first of left, right, middle
-// with a press not yet reported (a press is reported once), or 0.
+// with a press not yet reported (a press is reported once), or 0; with a press, the position is where the
+// pointer was when that button was last pressed.
 void readMouseButtons();
 // Driver units per screen pixel: 8 on the Hercules card, else 1.
 int mouseUnitsPerPixel();

@@ -286,7 +286,7 @@ bool askYesNo(const WindowPosition& at, std::string_view text)
     WindowPosition near{int16_t(w.x + w.frameWidth - 1 - kYesNoFromRight), int16_t(w.y + w.frameHeight - 1 - kLineHeight)};
     bool yes = false, no = false;
     while (!yes && !no) {
-        const PopupChoice c = popupList(near, 1, kJustifyCentre, kYesNo, "YES/NO", "");
+        const PopupChoice c = popupAnswer(near, 1, kYesNo, "YES/NO");
         yes = !c.cancelled && c.index == 1;
         no = c.cancelled || c.index == 2;
     }

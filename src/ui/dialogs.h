@@ -29,7 +29,7 @@ void messageBox(const WindowPosition& at, std::string_view text);
 // The same with a second line below the message, such as the reason a file was refused; each is cut to 70.
 void messageBox(const WindowPosition& at, std::string_view text, std::string_view detail);
 // The question in a box at `at` with a "YES" / "NO" popup near its lower right corner. True only for YES;
-// Esc counts as no. Pending input is thrown away afterwards.
+// Y and N answer at once; Esc counts as no. Pending input is thrown away afterwards.
 bool askYesNo(const WindowPosition& at, std::string_view text);
 
 // Opens a message-style window of `rows` rows, width characters wide, at `at` (x, y of the frame) and

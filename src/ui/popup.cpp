@@ -65,16 +65,19 @@ void moveSelection(Window& w, int& selection, int to)
     invertField(w, selection);
 }
 
+bool startsWith(std::string_view item, uint8_t letter)
+{
+    return !item.empty() && std::toupper(uint8_t(item[0])) == std::toupper(letter);
+}
+
 // The next item after the selection whose text starts with the letter, wrapping round; the selection
 // itself when none does.
 int nextWithLetter(std::span<const std::string_view> items, int selection, uint8_t letter)
 {
     const int count = int(items.size());
-    const int wanted = std::toupper(letter);
     for (int step = 1; step <= count; ++step) {
         const int i = (selection - 1 + step) % count + 1;
-        const std::string_view item = items[size_t(i - 1)];
-        if (!item.empty() && std::toupper(uint8_t(item[0])) == wanted) return i;
+        if (startsWith(items[size_t(i - 1)], letter)) return i;
     }
     return selection;
 }
@@ -101,9 +104,10 @@ void drag(Window& w, WindowPosition& slot)
 }
 
 // The choosing loop of all three popups. Returns with selection on the item marked and true when the user
-// accepted.
+// accepted. With lettersAnswer, a letter that begins an item chooses that item at once (a question's Y and
+// N); otherwise a letter only moves the mark.
 bool choose(Window& w, WindowPosition& slot, int& selection, std::span<const std::string_view> items,
-            const ColourPreview* preview)
+            const ColourPreview* preview, bool lettersAnswer = false)
 {
     const int count = int(items.size());
     int step = kInitialStep;
@@ -141,7 +145,9 @@ bool choose(Window& w, WindowPosition& slot, int& selection, std::span<const std
         }
         const uint8_t k = in.key;
         if (std::isalpha(k)) {
-            moveSelection(w, selection, nextWithLetter(items, selection, k));
+            const int to = nextWithLetter(items, selection, k);
+            moveSelection(w, selection, to);
+            if (lettersAnswer && startsWith(items[size_t(to - 1)], k)) return true;
         } else if (k == '8') {
             moveWindow(w, slot, step, kMoveUp);
         } else if (k == '2') {
@@ -168,8 +174,10 @@ bool choose(Window& w, WindowPosition& slot, int& selection, std::span<const std
 
 WindowPosition& popupPosition(int slot) { return popups.slots[size_t(std::clamp(slot, 0, popupSlot::kCount - 1))]; }
 
-PopupChoice popupList(WindowPosition& slot, int current, int justification, std::span<const std::string_view> items,
-                      std::string_view title, std::string_view info)
+namespace {
+
+PopupChoice runList(WindowPosition& slot, int current, int justification, std::span<const std::string_view> items,
+                    std::string_view title, std::string_view info, bool lettersAnswer)
 {
     if (items.empty()) return {current, true};
     items = items.first(std::min<size_t>(items.size(), kPopupMaxItems));
@@ -178,11 +186,24 @@ PopupChoice popupList(WindowPosition& slot, int current, int justification, std:
     openPopup(w, slot, PopupKind::list, justification, items, title, info);
     int selection = clampSelection(current, int(items.size()));
     invertField(w, selection);
-    const bool accepted = choose(w, slot, selection, items, nullptr);
+    const bool accepted = choose(w, slot, selection, items, nullptr, lettersAnswer);
     if (!accepted) slot = atOpening;
     closeWindow(w);
     discardInput();
     return accepted ? PopupChoice{selection, false} : PopupChoice{current, true};
+}
+
+} // namespace
+
+PopupChoice popupList(WindowPosition& slot, int current, int justification, std::span<const std::string_view> items,
+                      std::string_view title, std::string_view info)
+{
+    return runList(slot, current, justification, items, title, info, false);
+}
+
+PopupChoice popupAnswer(WindowPosition& slot, int current, std::span<const std::string_view> items, std::string_view title)
+{
+    return runList(slot, current, kJustifyCentre, items, title, "", true);
 }
 
 PopupChoice colourPopup(WindowPosition& slot, int currentColour, std::span<const std::string_view> items,

@@ -89,6 +89,10 @@ struct PopupChoice {
 PopupChoice popupList(WindowPosition& slot, int current, int justification, std::span<const std::string_view> items,
                       std::string_view title, std::string_view info);
 
+// The answers of a question: popupList with centred items, no info line, and a letter that begins an item
+// answers with that item at once (Y and N of a YES/NO question).
+PopupChoice popupAnswer(WindowPosition& slot, int current, std::span<const std::string_view> items, std::string_view title);
+
 // The colour list: palette register paletteRegister shows (selection − 1) + paletteOffset while the user
 // chooses, and Left and Right step paletteOffset by 16 (0, 16, 32, 48). Accepted: the 0-based colour, the
 // register and paletteOffset keep the new values. Cancelled: currentColour, and register, paletteOffset

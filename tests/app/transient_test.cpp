@@ -281,6 +281,36 @@ TEST_F(TransOnTheModel, ADiskRecordingStoppedWithEscWritesWhatItTookAndPutsTheCl
     EXPECT_NEAR(dosSeconds(), undisturbedSeconds(), 0.06) << "the DOS clock reads the time it is";
 }
 
+TEST_F(TransOnTheModel, ASampleTimeTheLinkCannotHoldIsRaisedBeforeTheRecordingAndTheUserIsTold)
+{
+    // 0.01 s, set while the link ran at full speed or read from a file, and now SLOW IO: a sample takes
+    // longer than that. MEASURE says so and records at 0.03 s, the time every sample then keeps.
+    kv::instrumentLink.slowIo = true;
+    kv::DeviceRecord& r = trans();
+    r.menuLayout = kv::kAdvancedMenu;
+    r.recordLength = 100;
+    r.sampleTime = 0.01;
+    std::vector<std::string> texts;
+    pc.machine.video->textObserver = [&texts](int, int, int, int, int, std::string_view text) { texts.emplace_back(text); };
+    keys.push_back({13, kScanEnter}); // the message
+    type("C:\\REC");
+    keys.push_back({13, kScanEnter});
+    kv::app.startRequested = true;
+    kv::mainLoopPass();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "SAMPLETIME 0.01 s CAN NOT BE HELD, 0.03 s IS USED"), texts.end());
+    EXPECT_NEAR(double(r.sampleTime), 0.03, 1e-9);
+    EXPECT_NEAR(double(r.sampleInterval), 0.03, 1e-9);
+    const auto records = byteRecords("REC.DAT");
+    ASSERT_EQ(records.size(), 100u);
+    std::vector<int> channel1;
+    for (const auto& [c1, c2] : records) channel1.push_back(c1);
+    // Sample k lies k - 1 times 0.03 s after the stamp on the 0.5 Hz sine.
+    const double stamp = sinceNine(r.measuredTime[1], r.measuredTime[2], r.measuredTime[3], r.measuredTime[4]);
+    const Fit fit = bestFit(channel1, stamp, 0.03);
+    EXPECT_LT(fit.miss, 2 * kStep);
+    EXPECT_LE(std::abs(fit.shift), 0.04) << "each value is taken within its measurement of some 24 ms";
+}
+
 TEST_F(TransOnTheModel, CompareRecordsAgainstTheFileItReplacesInTextForm)
 {
     // An ASCII data file whose channel 2 is a ramp in volts, one value beyond the range.

@@ -301,7 +301,8 @@ TEST(Readouts, TransDateAndTimeOfTheSample)
     kv::DeviceRecord& r = screen.record(DeviceKind::Trans);
     r.measuredDate[1] = 2024, r.measuredDate[2] = 2, r.measuredDate[3] = 28;
     r.measuredTime[1] = 23, r.measuredTime[2] = 59, r.measuredTime[3] = 59, r.measuredTime[4] = 50;
-    r.sampleTime = 0.01; // a hundredth a sample
+    r.sampleInterval = 0.01; // the data were recorded at a hundredth a sample
+    r.sampleTime = 1.0;      // the time set since then does not move the samples
     r.viewPosition = 8, r.crosshairColumn = 250; // sample 1250: 12.5 s later, past midnight into a leap day
     kv::preferences.dateFormat = 1;
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).sampleDate, " 2-29-2024   0: 0:12: 0");
@@ -379,16 +380,16 @@ TEST(Readouts, TransSampleOfAFarViewAndALongSampleTime)
     r.measuredDate[1] = 1980, r.measuredDate[2] = 1, r.measuredDate[3] = 1;
     r.measuredTime = {};
     kv::preferences.dateFormat = 1;
-    r.sampleTime = 1e11;
+    r.sampleInterval = 1e11;
     r.viewPosition = 0, r.magnifiedStart = 0, r.crosshairColumn = 1;
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).sampleDate, "11-15-5148   9:46:40: 0");
     // 125 quarter screens of the largest view position pass the 32-bit sample count.
-    r.sampleTime = 0.01;
+    r.sampleInterval = 0.01;
     r.viewPosition = INT32_MAX, r.crosshairColumn = 0;
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).horizontal, "no.268435");
     r.readoutOffsets[1] = -1e30;
     EXPECT_EQ(kv::readoutTexts(DeviceKind::Trans, r).horizontal, "no.922337") << "a reference beyond every count";
-    r.sampleTime = 1e13;
+    r.sampleInterval = 1e13;
     r.readoutOffsets[1] = 0.0;
     const std::string date = kv::readoutTexts(DeviceKind::Trans, r).sampleDate;
     EXPECT_EQ(date, "12- 9-499668028   0: 9: 7:84") << "the farthest day kept, some five million centuries on";

@@ -552,7 +552,8 @@ TEST(Sources, TransRecordingFilePageInBothFileTypes)
     r.shownFileName.assign("C:\\REC");
     r.viewPosition = 1; // records 125 … 627
 
-    // BYTE: 4-byte records, channel 1 then channel 2, little-endian; 600 records only.
+    // BYTE: 4-byte records, channel 1 then channel 2, little-endian; 600 records only. Channel 2 runs
+    // below the converter's scale, and reads as 0 there, as every reader of the file takes it.
     {
         std::FILE* f = std::fopen((machine.driveC / "REC.DAT").c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -566,7 +567,7 @@ TEST(Sources, TransRecordingFilePageInBothFileTypes)
     kv::buildColumns(1);
     kv::buildColumns(2);
     EXPECT_EQ(kv::traceState.columns[kv::kLive1][1], 126);
-    EXPECT_EQ(kv::traceState.columns[kv::kLive2][1], -126);
+    EXPECT_EQ(kv::traceState.columns[kv::kLive2][1], 0);
     EXPECT_EQ(kv::traceState.columns[kv::kLive1][474], 599);
     EXPECT_EQ(kv::traceState.columns[kv::kLive1][475], 2048) << "beyond the end of the file: the zero level";
     EXPECT_EQ(kv::traceState.columns[kv::kReference1][1], 2048) << "no reference from a file page";

@@ -3,6 +3,7 @@
 // truncated or huge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -278,6 +279,42 @@ TEST_F(PlotterTest, AMissingDocumentDrawsNothing)
     pc::clearDevice();
     kv::drawDocument();
     EXPECT_EQ(litPixels(), 0);
+}
+
+TEST_F(PlotterTest, ALongCommandIsCutAtTheEndOfAWholeNumberAndTheViewerSaysSo)
+{
+    // PD at the point (150, 95), over and over, 8 characters a pair: the 255th character falls after
+    // "150,9" of the 32nd pair. Drawn to (150, 9), that part would be a stroke down the window that is
+    // not in the document; the pair goes whole, and the next line still runs.
+    std::string pd = "PD";
+    for (int i = 0; i < 32; ++i) pd += "150,95,,";
+    ASSERT_EQ(pd.substr(250, 5), "150,9");
+    draw(kUnitPixels + "PA;PU150,95;" + pd + ";\nPU10,50;PD50,50;");
+    EXPECT_TRUE(lit(150, 95));
+    EXPECT_FALSE(lit(150, 50)) << "no stroke to a part of a number";
+    EXPECT_TRUE(lit(30, 50));
+    EXPECT_EQ(kv::plotter.commandsCut, 1);
+
+    // A command that fits, to the character, is not cut.
+    std::string fits = "PD";
+    for (int i = 0; i < 31; ++i) fits += "150,95,,";
+    fits += "150,9";
+    ASSERT_EQ(fits.size(), kv::kLongestCommand);
+    draw(kUnitPixels + "PA;PU150,95;" + fits + ";");
+    EXPECT_TRUE(lit(150, 50)) << "150,9 is the document's own point";
+    EXPECT_EQ(kv::plotter.commandsCut, 0);
+
+    // The viewer, on the document with the long command, tells the user; Esc answers every wait.
+    std::ofstream(pc.driveC / "KV520.DOC", std::ios::binary) << kUnitPixels + "PA;PU150,95;" + pd + ";";
+    std::vector<std::string> texts;
+    pc.machine.video->textObserver = [&texts](int, int, int, int, int, std::string_view text) { texts.emplace_back(text); };
+    pc.host.onPump = [this] {
+        if (pc.machine.keyboard.pending() == 0) pc.machine.keyboard.push({27, 0x01});
+    };
+    kv::showDocument();
+    pc.host.onPump = nullptr;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Commands longer than 255 characters were cut: parts may be missing."),
+              texts.end());
 }
 
 } // namespace

@@ -44,4 +44,21 @@ TEST(Commands, Ch1SetOpensTheChannelMenuAndCouplingChangesInIt)
     EXPECT_NE(items.find("COUPLING DC\n"), std::string::npos) << log;
 }
 
+TEST(Commands, AClickActsOnThePanelKeyUnderThePointerHoweverLongAfterTheLastOne)
+{
+    // HOLD (the device menu's second item), ONE SHOT clicked at (50, 305), then after a pause WRITE DISK
+    // clicked at (370, 341). The second click must open WRITE DISK's file-name entry, whatever the pause:
+    // the pointer moves and presses between the program's position read and its press-count read.
+    for (const char* pause : {"1 s", "2 s", "3 s"}) {
+        auto run = runProgram(std::string("wait 500 ms\nkey esc\nkey down\nkey enter\nwait 1 s\n"
+                                          "mouse click left 50 305\nwait ") +
+                                  pause + "\nmouse click left 370 341\nwait 500 ms\nquit\n",
+                              {"--text-log", "$DIR/text.log"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string log = run.file("text.log");
+        EXPECT_NE(log.find("Syntax: drive:\\path\\filename (no .ext !)"), std::string::npos)
+            << "after a pause of " << pause << " the click on WRITE DISK opened no file-name entry";
+    }
+}
+
 } // namespace

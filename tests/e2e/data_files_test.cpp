@@ -222,4 +222,63 @@ TEST(DataFilesProgram, AutomaticDiskWritingLeavesNumberedPairs)
     EXPECT_EQ(files, size_t(2 * n)) << "no file outside the numbered pairs";
 }
 
+TEST(DataFilesProgram, YAndNAnswerTheOverwriteQuestion)
+{
+    // HOLD takes a record (key 1) and WRITE DISK (key 16) names MEAS, which holds a file of the user's. The
+    // letter answers the question at once: Y replaces the file, N keeps it and the program takes the next
+    // command (a WRITE DISK under another name).
+    struct Case {
+        const char* answer;
+        bool replaced;
+    } cases[] = {{"Y", true}, {"y", true}, {"N", false}, {"n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto first = runProgram("wait 100 ms\nquit\n", {"--instrument", "none"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string dir = first.dir + "/C/KV520/";
+        const std::string mine = "the user's own file";
+        std::ofstream(dir + "MEAS.DAT", std::ios::binary) << mine;
+        const std::string script = "wait 500 ms\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type MEAS\nkey enter\nwait 200 ms\n"
+                                   "type " + c.answer + "\nwait 200 ms\n" + back(16) + panelKey(16) + "type OTHER\nkey enter\nwait 200 ms\nquit\n";
+        auto run = runProgram(script, {"--drive", "C=" + first.dir + "/C", "--", "HOLD"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<uint8_t> data = bytesOf(dir + "MEAS.DAT");
+        if (c.replaced) {
+            EXPECT_EQ(data.size(), 60004u) << "the record replaced the file";
+        } else {
+            EXPECT_EQ(std::string(data.begin(), data.end()), mine) << "the file is kept";
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir + "OTHER.DAT")) << "the question closed and the next command ran";
+        std::filesystem::remove_all(first.dir);
+    }
+}
+
+TEST(DataFilesProgram, AutomaticDiskWritingAsksBeforeItReplacesAFileOfItsSeries)
+{
+    // AUTO3.DAT is the user's; the run would write AUTO0 … AUTO998. The question comes once, before the
+    // first record: N keeps every file and writes none, Y lets the run write the series over it.
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        auto first = runProgram("wait 100 ms\nquit\n", {"--instrument", "none"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string dir = first.dir + "/C/KV520/";
+        const std::string mine = "the user's own file";
+        std::ofstream(dir + "AUTO3.DAT", std::ios::binary) << mine;
+        const std::string script = "wait 500 ms\n" + panelKey(2) + back(2) + panelKey(1) + "type AUTO\nkey enter\nwait 200 ms\n" +
+                                   "type " + answer + "\nwait 6 s\nkey esc\nwait 200 ms\nquit\n";
+        auto run = runProgram(script, {"--drive", "C=" + first.dir + "/C", "--text-log", "$DIR/text.log", "--", "HOLD"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.file("text.log").find(" Overwrite file C:\\KV520\\AUTO3.DAT ? (Y/N)"), std::string::npos)
+            << "the question names the file of the series that is there";
+        const std::vector<uint8_t> data = bytesOf(dir + "AUTO3.DAT");
+        if (std::string(answer) == "n") {
+            EXPECT_EQ(std::string(data.begin(), data.end()), mine) << "the user's file is kept";
+            EXPECT_FALSE(std::filesystem::exists(dir + "AUTO0.DAT")) << "no record was written";
+        } else {
+            EXPECT_EQ(data.size(), 60004u) << "the run wrote its fourth record over the file";
+        }
+        std::filesystem::remove_all(first.dir);
+    }
+}
+
 } // namespace

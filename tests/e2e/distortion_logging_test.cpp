@@ -42,9 +42,10 @@ TEST(DistortionProgram, TheMouseSelectsTheFundamentalOfASquareWaveAndTheWindowSh
     std::string script = "wait 1 s\nkey esc\nwait 50 ms\nkey down\nkey down\nkey enter\nwait 1 s\nkey esc\nwait 50 ms\n";
     for (int i = 0; i < 14; ++i) script += "key f4\n";
     script += "key d\nkey enter\nwait 6 s\nkey esc\nwait 100 ms\n";
-    // DISTORTION is the fifth key of the second row; the mouse moves the crosshair to column 8.
+    // DISTORTION is the fifth key of the second row; the mouse moves the crosshair to column 8: the
+    // cursor's cross, 5 pixels right of and below the pointer's corner, at x = 78.
     script += "key down\nkey right\nkey right\nkey right\nkey right\nkey enter\nwait 100 ms\n"
-              "mouse move 78 120\nwait 100 ms\nkey enter\nwait 100 ms\n"
+              "mouse move 73 115\nwait 100 ms\nkey enter\nwait 100 ms\n"
               "screenshot $DIR/distortion.png\nkey enter\nwait 100 ms\nquit\n";
     const auto run = kvtest::runProgram(script, {"--ch1", "square:15.625:1.4", "--text-log", "$DIR/text.log"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -84,7 +85,7 @@ TEST(DistortionProgram, TheGeneratorsSineShowsNoMoreDistortionThanTheConvertersR
     script += "key down\nkey right\nkey right\nkey enter\nkey enter\nkey down\nkey enter\nkey esc\n"
               "key up\nkey left\nkey left\nkey enter\nwait 4 s\nkey esc\nwait 100 ms\n";
     script += "key down\nkey right\nkey right\nkey right\nkey right\nkey enter\nwait 100 ms\n"
-              "mouse move 111 120\nwait 100 ms\nkey enter\nwait 100 ms\nkey enter\nwait 100 ms\nquit\n";
+              "mouse move 106 115\nwait 100 ms\nkey enter\nwait 100 ms\nkey enter\nwait 100 ms\nquit\n";
     const auto run = kvtest::runProgram(script, {"--text-log", "$DIR/text.log"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string log = run.file("text.log");

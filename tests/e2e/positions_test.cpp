@@ -180,13 +180,15 @@ TEST(PositionsProgram, ClicksOnMarkersCrosshairBarAndTracesLeaveNothingBehind)
     // LIVE keeps measuring 0 V and redrawing (F6 takes channel 1 off the automatic range, so that the
     // labels stay). Clicks with the pointer's cross on each marker, on both crosshair lines, on the view
     // bar and in the trace area; after each the pointer goes back to where it was for the first
-    // screenshot. The screen is the same after every click, and after further passes.
+    // screenshot, once the program has served the click (a click that comes during an acquisition is
+    // served after it, and a drag puts the pointer back on the marker it took). The screen is the same
+    // after every click, and after further passes.
     std::string script = "wait 500 ms\nkey f6\nwait 1 s\nmouse move 600 250\nwait 300 ms\nscreenshot $DIR/before.png\n";
     const int points[][2] = {{54, 143}, {59, 143}, {568, 143}, {573, 143}, {315, 60}, {200, 143},
                              {300, 274}, {150, 60}, {450, 230}, {65, 270}, {566, 25}};
     for (size_t i = 0; i < std::size(points); ++i)
         script += "mouse click left " + std::to_string(points[i][0]) + " " + std::to_string(points[i][1]) +
-                  "\nwait 50 ms\nmouse move 600 250\nwait 150 ms\nscreenshot $DIR/click" + std::to_string(i) +
+                  "\nwait 300 ms\nmouse move 600 250\nwait 150 ms\nscreenshot $DIR/click" + std::to_string(i) +
                   ".png\n";
     script += "wait 500 ms\nscreenshot $DIR/later.png\nquit\n";
     const auto run = kvtest::runProgram(script, {"--ch1", "dc:0"});

@@ -123,14 +123,15 @@ TEST(SettingsFiles, SavedFromTheSimpleLayoutAndLoadedBack)
 
 TEST(SettingsFiles, ASampleTimeOfYearsIsHeldAtTheLongestAndTheCrosshairReadsOut)
 {
-    // A settings file whose TRANS record asks for 1e13 s between samples and a view far past its end.
+    // A settings file whose TRANS record asks for, and was recorded with, 1e13 s between samples, and a
+    // view far past its end.
     char tmpl[] = "/tmp/kv_e2e_set_XXXXXX";
     const std::string home = mkdtemp(tmpl);
     std::filesystem::create_directories(home + "/C/KV520");
     std::array<kv::DeviceRecord, 5> records;
     for (int d = 1; d <= 5; ++d) kv::applyDeviceDefaults(kv::DeviceKind(d), records[size_t(d - 1)], 128, "C:\\KV520\\");
     kv::DeviceRecord& trans = records[4];
-    trans.sampleTime = 1e13;
+    trans.sampleTime = trans.sampleInterval = 1e13;
     trans.viewPosition = 2'000'000'000;
     trans.measuredDate[1] = 2024, trans.measuredDate[2] = 2, trans.measuredDate[3] = 28;
     trans.frozen = 1; // stopped: the record on screen is the one read

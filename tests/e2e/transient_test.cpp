@@ -127,4 +127,40 @@ TEST(TransientRecorder, TheProgramEndingDuringARecordingSetsTheTimerBack)
     EXPECT_EQ(kvtest::scratchFilesIn(run.dir + "/C"), std::vector<std::string>{});
 }
 
+TEST(TransientRecorder, TheShortestSampleTimeIsOneTheLinkHoldsAndTheRecordStatesIt)
+{
+    // SLOW IO, as the program starts: one measurement over the link takes about 24 ms. SAMPLETIME refuses
+    // 0.01 and names the shortest it takes; the entry comes back with what was typed, and 0.03 is taken.
+    // Then channel 1 to the 2 V range (F6 five times), SAMPLES 201, MEASURE on a 1 Hz sine.
+    const std::string script = "wait 300 ms\n"
+                               "key f6\nkey f6\nkey f6\nkey f6\nkey f6\n"
+                               "key down\nkey enter\ntype 0.01\nkey enter\nwait 100 ms\n"
+                               "key backspace\nkey backspace\nkey backspace\nkey backspace\ntype 0.03\nkey enter\n"
+                               "key right\nkey right\nkey enter\ntype 201\nkey enter\n"
+                               "key up\nkey left\nkey left\nkey enter\nwait 200 ms\n"
+                               "type C:\\SHORT\nkey enter\nwait 10 s\nquit\n";
+    const auto run = kvtest::runProgram(script, {"--ch1", "sine:1:1", "--text-log", "$DIR/text.log", "--", "TRANS"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.file("text.log").find(" SAMPLETIME  (0.03...300.00)"), std::string::npos)
+        << "the entry names the shortest sample time the link holds";
+    const std::string companion = run.file("C/SHORT.GEG");
+    ASSERT_EQ(companion.size(), size_t(kv::kRecordSize));
+    kv::RecordImage image;
+    std::copy(companion.begin(), companion.end(), image.begin());
+    const kv::DeviceRecord r = kv::readRecordImage(image);
+    EXPECT_NEAR(double(r.sampleInterval), 0.03, 1e-9) << "the record states the time it was taken with";
+
+    // The samples per period of the sine, from its first to its last rising crossing of the zero line,
+    // are what the stated sample time says they are: 1 / (1 Hz x 0.03 s).
+    const std::vector<int> counts = channel1Counts(readFile(run.dir + "/C/SHORT.DAT"));
+    ASSERT_EQ(counts.size(), 201u);
+    std::vector<double> rising;
+    for (size_t k = 1; k < counts.size(); ++k)
+        if (counts[k - 1] < 2048 && counts[k] >= 2048)
+            rising.push_back(double(k - 1) + double(2048 - counts[k - 1]) / double(counts[k] - counts[k - 1]));
+    ASSERT_GE(rising.size(), 4u);
+    const double perPeriod = (rising.back() - rising.front()) / double(rising.size() - 1);
+    EXPECT_NEAR(perPeriod, 1.0 / (1.0 * double(r.sampleInterval)), 0.5) << "samples per period of the 1 Hz sine";
+}
+
 } // namespace

@@ -143,6 +143,45 @@ TEST(FileBrowser, KeysMoveTheCursorEnterAcceptsOrEntersAndEscCancels)
     EXPECT_EQ(kv::currentDirectory(), "C:\\");
 }
 
+TEST(FileBrowser, WhatTheBrowserCannotDoItSays)
+{
+    // A listing cut at its 200 entries: said once, when the directory is listed.
+    {
+        Browsing s;
+        for (int i = 0; i < 230; ++i) s.writeHostFile("DATA/F" + std::to_string(1000 + i) + ".DAT", "x");
+        s.files({enter, esc});
+        EXPECT_TRUE(s.drew("This directory holds more entries than a listing."));
+        EXPECT_TRUE(s.drew("Only the first 200 are listed."));
+        EXPECT_TRUE(s.choice.cancelled);
+    }
+    // A subdirectory whose full path would pass 50 characters is listed, and Enter on it says why it
+    // stays where it is. The listing's directory is 40 characters; EEEEEEEE.XYZ would make it 53.
+    {
+        Browsing s;
+        const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD";
+        s.makeDirectory(deep + "/EEEEEEEE.XYZ");
+        s.files({enter, enter, esc}, "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\*.DAT");
+        EXPECT_TRUE(s.drew("EEEEEEEE.XYZ\\"));
+        EXPECT_TRUE(s.drew("Change directory is not possible."));
+        EXPECT_TRUE(s.drew("Its full path would be longer than 50 characters."));
+        EXPECT_TRUE(s.choice.cancelled);
+    }
+    // F3 on a file that cannot be read (it went after the listing was made) opens no empty window.
+    {
+        Browsing s;
+        s.pair("GONE");
+        s.play({});
+        s.then([&] {
+            std::filesystem::remove(s.driveC / "DATA" / "GONE.DAT");
+            s.extended(kF3);
+        });
+        s.play({enter, esc});
+        EXPECT_TRUE(s.run([&] { s.choice = kv::fileBrowser("C:\\DATA\\*.DAT", false); }));
+        EXPECT_TRUE(s.drew("View is not possible."));
+        EXPECT_TRUE(s.drew("GONE.DAT can not be read."));
+    }
+}
+
 TEST(FileBrowser, TheGridShowsFilesThenDirectoriesWithTheCursorOnTheThird)
 {
     Browsing s;

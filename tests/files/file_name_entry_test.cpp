@@ -97,6 +97,25 @@ TEST(CheckFileName, ADriveThatDoesNotExistEndsInARefusedCreation)
     EXPECT_EQ(kv::currentDirectory(), "C:\\");
 }
 
+TEST(CheckFileName, AboveTheRootIsRefusedWithoutAQuestion)
+{
+    // From C:\DATA, the first ".." is C:\, the second would lie above it: nothing to create, for a write
+    // as for a read.
+    for (const kv::NameUse use : {kv::NameUse::write, kv::NameUse::read}) {
+        FilesScreen s;
+        s.makeDirectory("DATA");
+        std::string path = "..\\..\\X";
+        kv::NameCheck check;
+        s.drive({}, [&] {
+            kv::changeToDirectory("C:\\DATA");
+            check = kv::checkFileName(path, kv::kNameWithoutExtension, use);
+        });
+        EXPECT_FALSE(check.accepted);
+        EXPECT_EQ(check.refusal, "There is no directory above C:\\");
+        EXPECT_FALSE(askedToCreate(s)) << "no question";
+    }
+}
+
 TEST(CheckFileName, AReadNeverCreatesDirectories)
 {
     struct Case {

@@ -272,8 +272,10 @@ TEST(YesNo, OnlyYesAnswersYes)
         {"Esc", {esc}, false},
         {"Space", chars(" "), false},
         {"Down, Enter", std::vector<Key>{ext(kDown), enter}, false},
-        {"N, Enter", chars("n") + enter, false},
-        {"N, Y, Enter", chars("ny") + enter, true},
+        {"N answers at once", chars("n"), false},
+        {"Y answers at once", chars("Y"), true},
+        {"Down, then Y", std::vector<Key>{ext(kDown)} + chars("y"), true},
+        {"a letter of neither answer", chars("x") + enter, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
