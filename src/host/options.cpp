@@ -1,12 +1,15 @@
 // Parsing of the host's command line.
 #include "host/options.h"
 
+#include "host/pdf_sink.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "host/monkey.h"
+#include "host/pdf_sink.h"
 
 namespace host {
 
@@ -54,12 +57,17 @@ std::string usageText()
            "                          blank, corrupt\n"
            "  --sim-slow-cable        simulator: a cable that needs the slow I/O setting\n"
            "  --drive X=DIR           host directory behind DOS drive X (default C=" + defaultDataHome() + "/C)\n"
-           "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH, command:CMD or\n"
-           "                          png:DIR (one PNG per printed page)\n"
-           "                          (default LPT1 = file:" + defaultDataHome() + "/lpt1.prn)\n"
+           "  --printer LPTn=SINK     where LPT1..LPT3 print: pdf:DIR (one PDF per print job),\n"
+           "                          cups[:QUEUE] (that PDF to a print queue, default the system's),\n"
+           "                          png:DIR (one PNG per printed page), file:PATH, device:PATH or\n"
+           "                          command:CMD (default LPT1 = pdf:" + defaultDataHome() + "/prints)\n"
+           "  --paper a4|letter       the paper of PDF prints (default: the system's, now " +
+           std::string(paperName(systemPaper())) + ")\n"
            "  --printer-at WHERE      the printer's port: 3BC (default), 278, 378, shared (the instrument's\n"
            "                          only port, the cable swapped when the program asks) or none\n"
            "  --printer-state STATE   the printer at the start: ready, offline, busy or paperout\n"
+           "  --fixed-date            the DOS clock starts at 2026-01-05 09:00:00 whatever the host's time,\n"
+           "                          so that headless runs repeat (files then carry that date)\n"
            "  --trace-ports FILE      write one line per port access: <us> <in|out> <port> <value>\n"
            "  --every-access          simulate every port access one at a time (slower; what the program\n"
            "                          reads, and when, is the same)\n"
@@ -183,9 +191,14 @@ ParseResult parseOptions(const std::vector<std::string>& args)
                 return fail("--printer needs LPT1, LPT2 or LPT3 followed by =SINK");
             std::string sink = v.substr(eq + 1);
             if (sink.rfind("file:", 0) != 0 && sink.rfind("device:", 0) != 0 && sink.rfind("command:", 0) != 0 &&
-                sink.rfind("png:", 0) != 0)
-                return fail("printer sink must be file:PATH, device:PATH, command:CMD or png:DIR");
+                sink.rfind("png:", 0) != 0 && sink.rfind("pdf:", 0) != 0 && sink != "cups" && sink.rfind("cups:", 0) != 0)
+                return fail("printer sink must be pdf:DIR, cups[:QUEUE], png:DIR, file:PATH, device:PATH or command:CMD");
             o.printers[dev] = sink;
+        } else if (a == "--paper") {
+            if (!value(v) || !paperNamed(v)) return fail("--paper needs a4 or letter");
+            o.paper = paperName(*paperNamed(v));
+        } else if (a == "--fixed-date") {
+            o.fixedDate = true;
         } else if (a == "--printer-at") {
             if (!value(v)) return fail("--printer-at needs PORT, shared or none");
             if (v == "shared") o.printerPlace = PrinterPlace::Shared;

@@ -14,6 +14,10 @@ PrinterOutput::~PrinterOutput()
 
 bool PrinterOutput::write(const uint8_t* bytes, size_t count)
 {
+    if (target_.rfind("pdf:", 0) == 0) {
+        if (!pdf_) pdf_ = std::make_unique<PdfPrinter>(target_.substr(4), paper_, announce_);
+        return pdf_->write(bytes, count);
+    }
     if (target_.rfind("png:", 0) == 0) {
         if (!png_) png_ = std::make_unique<PngPrinter>(target_.substr(4));
         return png_->write(bytes, count);
@@ -32,6 +36,11 @@ bool PrinterOutput::write(const uint8_t* bytes, size_t count)
     }
     if (std::fwrite(bytes, 1, count, file_) != count) return false;
     return std::fflush(file_) == 0;
+}
+
+void PrinterOutput::endJob()
+{
+    if (pdf_) pdf_->endJob();
 }
 
 std::unique_ptr<PortTrace> PortTrace::open(const std::string& path, std::string& error)

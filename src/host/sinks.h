@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/pdf_sink.h"
 #include "host/printer_page.h"
 #include "platform/ports.h"
 
@@ -12,18 +13,26 @@ namespace host {
 
 // Bytes a DOS printer device writes, delivered to "file:PATH" (appended), "device:PATH" (written as is,
 // e.g. /dev/usb/lp0), "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run) or
-// "png:DIR" (interpreted as an Epson or HP printer would and written as one PNG per page).
+// "png:DIR" (interpreted as an Epson or HP printer would and written as one PNG per page) or "pdf:DIR"
+// (the same, one PDF document per print job on the paper given).
 class PrinterOutput {
 public:
-    explicit PrinterOutput(std::string target) : target_(std::move(target)) {}
+    explicit PrinterOutput(std::string target, Paper paper = Paper::a4, std::string announce = "")
+        : target_(std::move(target)), paper_(paper), announce_(std::move(announce)) {}
     ~PrinterOutput();
     PrinterOutput(const PrinterOutput&) = delete;
     PrinterOutput& operator=(const PrinterOutput&) = delete;
     // False when the destination cannot be opened or written (the printer reports a write fault).
     bool write(const uint8_t* bytes, size_t count);
+    // The end of a print job (the program closed the printer; the sink's end): a destination that makes
+    // documents makes one of what the job printed.
+    void endJob();
 
 private:
     std::string target_;
+    Paper paper_;
+    std::string announce_; // said once where the prints went (the default printer)
+    std::unique_ptr<PdfPrinter> pdf_;
     std::unique_ptr<PngPrinter> png_;
     std::FILE* file_ = nullptr;
     bool isPipe_ = false;
