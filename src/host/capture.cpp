@@ -28,8 +28,10 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: kv520 capture HOLD|VOLT|SETTINGS.SET [--records N | --duration SECONDS] [--every SECONDS]\n"
     "                     [-o OUT] [--keep DIR] [host options: --instrument, --ch1, --ch2, ...]\n";
-// A capture of records that never come ends after a day of virtual time.
+// A capture of records ends at the latest after a day of virtual time, or when no new record has come for
+// ten minutes (the slowest time base takes a minute a record).
 constexpr long kLongestCaptureSeconds = 24 * 3600;
+constexpr uint64_t kPatienceUs = 600'000'000;
 
 std::string fileText(const fs::path& path)
 {
@@ -111,7 +113,8 @@ int runCapture(const std::vector<std::string>& args)
         return 2;
     }
 
-    // The device and the records it starts with: the settings file's, or the devices' defaults.
+    // The device and the records it starts with: the settings file's, or the devices' defaults. The program
+    // loads the records from parameter 1 and starts the device parameter 2 names.
     std::string device = what;
     for (char& c : device) c = char(std::toupper(static_cast<unsigned char>(c)));
     const pc::VideoMode* mode = pc::detectedVideoMode(pc::Adapter::vga);
@@ -163,12 +166,12 @@ int runCapture(const std::vector<std::string>& args)
     std::string script;
     if (hold) {
         // START with a file name: the automatic disk writing runs at once and numbers its records REC0, REC1 ...
-        o.programParameters = {drive + "CAPTURE.SET", "", "START", drive + "REC"};
+        o.programParameters = {drive + "CAPTURE.SET", "HOLD", "START", drive + "REC"};
         script = "wait " + std::to_string(waitS) + " s\nkey esc\nwait 200 ms\nquit\n";
     } else {
         // VOLT in the advanced menu: the third key row holds ACQUIRE TO (first) and TIME (second), whose
         // entry takes the acquire time; ACQUIRE TO's first item logs to the file typed.
-        o.programParameters = {drive + "CAPTURE.SET"};
+        o.programParameters = {drive + "CAPTURE.SET", "VOLT"};
         script = "wait 4 s\n";
         if (everyS > 0) {
             char every[32];
@@ -186,11 +189,20 @@ int runCapture(const std::vector<std::string>& args)
     o.scriptPath = scriptPath.string();
 
     // The last record's companion is written after its data: with it the capture has what it asked for.
-    const fs::path last = scratch / ("REC" + std::to_string(records - 1) + ".GEG");
+    // Records that stop coming (no instrument, no trigger) end it after a while without a new one.
     unsigned calls = 0;
-    std::function<bool()> enough;
+    long seen = 0;
+    uint64_t lastNewUs = 0;
+    std::function<bool(uint64_t)> enough;
     if (hold && records > 0)
-        enough = [&] { return ++calls % 64 == 0 && fs::exists(last); };
+        enough = [&](uint64_t nowUs) {
+            if (++calls % 64 != 0) return false;
+            while (seen < records && fs::exists(scratch / ("REC" + std::to_string(seen) + ".GEG"))) {
+                ++seen;
+                lastNewUs = nowUs;
+            }
+            return seen == records || nowUs - lastNewUs > kPatienceUs;
+        };
     const int status = runProgram(o, enough);
 
     // The records written, in order, as one table; or the log.

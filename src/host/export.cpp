@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/textscreen.h"
 
 namespace host {
 
@@ -88,7 +89,7 @@ std::string csvOf(const kv::StoredPair& p, const std::string& source, int record
     switch (p.device) {
     case kv::DeviceKind::Live:
     case kv::DeviceKind::Hold:
-        s += "# time base: " + trimmed(kv::tables.timePerDivLabel[size_t(std::clamp<int>(r.lastTimeBase, 1, 18))]) + "/div\n";
+        s += "# time base: " + pc::cp437ToUtf8(trimmed(kv::tables.timePerDivLabel[size_t(std::clamp<int>(r.lastTimeBase, 1, 18))])) + "/div\n";
         s += "# trigger source " + std::to_string(r.triggerSource) + ", slope " + (r.slopeBoth ? "both" : r.slopePositive ? "rising" : "falling") + "\n";
         break;
     case kv::DeviceKind::Spectrum:

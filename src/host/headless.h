@@ -21,7 +21,8 @@ struct HeadlessActions {
     std::function<std::string(const std::string& condition, uint64_t forUs)> printer;
     std::function<std::string(const std::string& end)> cable;
     // A run that measures until it has what it came for (kv520 capture): true ends the wait under way.
-    std::function<bool()> enough;
+    // Asked with the virtual time now.
+    std::function<bool(uint64_t nowUs)> enough;
 };
 
 class HeadlessHost final : public pc::HostLink {

@@ -129,7 +129,7 @@ std::unique_ptr<pc::Clock> clockFor(const Options& o)
     return std::make_unique<pc::VirtualClock>();
 }
 
-int runProgram(const Options& o, std::function<bool()> enough)
+int runProgram(const Options& o, std::function<bool(uint64_t nowUs)> enough)
 {
     std::unique_ptr<pc::Clock> clock = clockFor(o);
 

@@ -28,6 +28,6 @@ std::unique_ptr<pc::Clock> clockFor(const Options& options);
 // Runs the program to its end and returns the process exit status: the program's exit code, or one of
 // the statuses above when the host could not start or go on.
 // enough: headless, ends each wait of the script once it answers true (a capture that has its records).
-int runProgram(const Options& options, std::function<bool()> enough = {});
+int runProgram(const Options& options, std::function<bool(uint64_t nowUs)> enough = {});
 
 } // namespace host

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "files/settings_files.h"
+#include "model/record_defaults.h"
 #include "support/host/run_program.h"
 
 namespace {
@@ -113,10 +116,20 @@ std::vector<std::vector<double>> rowsOf(const std::string& csv, std::string& nam
 
 TEST(Capture, HoldRecordsOfAKnownSineComeOutOnStandardOutputAndFitTheSine)
 {
-    // A sine of 1.5 V at 1 kHz on channel 1 of the model; two HOLD records at the start settings.
+    // A sine of 1.5 V at 1 kHz on channel 1 of the model; two HOLD records with the settings of a file:
+    // channel 1 DC on its 2 V range, 0.2 ms a division (a record of 60 ms, 4 us a sample).
     char tmpl[] = "/tmp/kv520-capture-test-XXXXXX";
     const std::string home = mkdtemp(tmpl);
-    const Output o = commandOutput("KV520_HOME=" + home + " " KV_BINARY " capture HOLD --records 2 --ch1 sine:1000:1.5 --fixed-date");
+    std::array<kv::DeviceRecord, 5> records;
+    for (int d = 1; d <= 5; ++d) kv::applyDeviceDefaults(kv::DeviceKind(d), records[size_t(d - 1)], 128, "C:\\KV520\\");
+    kv::DeviceRecord& hold = records[size_t(int(kv::DeviceKind::Hold) - 1)];
+    hold.range[1] = 7;
+    hold.autoRange[1] = 0;
+    hold.couplingAc[1] = 0;
+    hold.timeBase = 9;
+    const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, int16_t(kv::DeviceKind::Hold));
+    std::ofstream(home + "/SINE.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+    const Output o = commandOutput("KV520_HOME=" + home + " " KV_BINARY " capture " + home + "/SINE.SET --records 2 --ch1 sine:1000:1.5 --fixed-date");
     ASSERT_EQ(o.status, 0) << "it measured";
     std::string names;
     const auto rows = rowsOf(o.out, names);
@@ -134,7 +147,8 @@ TEST(Capture, HoldRecordsOfAKnownSineComeOutOnStandardOutputAndFitTheSine)
     }
     const double det = ss * cc - sc * sc;
     const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-    EXPECT_NEAR(std::hypot(a, b), 1.5, 0.05);
+    EXPECT_NEAR(std::hypot(a, b), 1.5, 0.03);
+    EXPECT_NEAR(rows[1][2] - rows[0][2], 4e-6, 1e-12) << "the time base of the settings file";
     double residual = 0;
     for (const auto& r : rows)
         if (r[0] == 0) {
@@ -150,19 +164,23 @@ TEST(Capture, AVoltLogRunsForItsDurationAndANothingMeasuredRunSaysSo)
 {
     char tmpl[] = "/tmp/kv520-capture-test-XXXXXX";
     const std::string home = mkdtemp(tmpl);
-    // Ten seconds of VOLT, a reading every second, the log into a file.
+    // Ten seconds of VOLT, a reading every second, the log into a file; a sine of 1 V at 500 Hz on channel
+    // 1, whose TRUE RMS display 1 shows.
     const Output volt = commandOutput("KV520_HOME=" + home + " " KV_BINARY " capture VOLT --duration 10 --every 1 -o " + home +
-                                      "/volt.log --ch1 dc:1.25 --fixed-date");
+                                      "/volt.log --ch1 sine:500:1 --fixed-date");
     EXPECT_EQ(volt.status, 0);
     std::ifstream in(home + "/volt.log");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t columns = log.find("DATE     TIME");
     ASSERT_NE(columns, std::string::npos) << log;
+    std::istringstream lines(log.substr(log.find('\n', columns) + 1));
     int readings = 0;
-    for (size_t at = log.find('\n', columns); at != std::string::npos && at + 1 < log.size(); at = log.find('\n', at + 1)) ++readings;
+    for (std::string date, time, value, unit; lines >> date >> time >> value >> unit && lines.ignore(1000, '\n');) {
+        ++readings;
+        EXPECT_NEAR(std::stod(value), 1 / std::sqrt(2.0), 0.01) << date << " " << time;
+    }
     EXPECT_GE(readings, 8);
-    EXPECT_LE(readings, 12);
-    EXPECT_NE(log.find("1.25"), std::string::npos) << "the meter's reading of 1.25 V is in the log";
+    EXPECT_LE(readings, 11);
 
     // Without an instrument no record comes: the capture gives up after its duration and says so.
     const Output none = commandOutput("KV520_HOME=" + home + " " KV_BINARY " capture HOLD --duration 5 --instrument none --fixed-date 2>&1");

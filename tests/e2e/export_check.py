@@ -82,15 +82,30 @@ def main():
 
     if info("-c") != "2" or int(info("-s")) != len(counts) or info("-b") != "16":
         fail("sox reads %s channels, %s samples, %s bits" % (info("-c"), info("-s"), info("-b")))
-    if int(info("-r")) != max(1, round(1 / step)):
+    if float(info("-r")) != max(1, round(1 / step)):
         fail("sample rate %s for an interval of %r s" % (info("-r"), step))
     raw = subprocess.run(["sox", wav, "-t", "s16", "-"], capture_output=True, check=True).stdout
     samples = struct.unpack("<%dh" % (len(raw) // 2), raw)
     for i, (c1, c2) in enumerate(counts):
         if samples[2 * i] != (c1 - zero[1]) * 16 or samples[2 * i + 1] != (c2 - zero[2]) * 16:
             fail("sample %d: %d, %d for the counts %d, %d" % (i, samples[2 * i], samples[2 * i + 1], c1, c2))
-    if "full scale" not in info("-a"):
-        fail("the WAV's comment gives no scale: %s" % info("-a"))
+    # The scale is in the file's LIST/INFO comment, where sound editors show it.
+    with open(wav, "rb") as f:
+        riff = f.read()
+    comment, at = b"", 12
+    while at + 8 <= len(riff):
+        tag, size = riff[at:at + 4], struct.unpack_from("<I", riff, at + 4)[0]
+        if tag == b"LIST" and riff[at + 8:at + 12] == b"INFO":
+            sub = at + 12
+            while sub + 8 <= at + 8 + size:
+                sub_tag, sub_size = riff[sub:sub + 4], struct.unpack_from("<I", riff, sub + 4)[0]
+                if sub_tag == b"ICMT":
+                    comment = riff[sub + 8:sub + 8 + sub_size].rstrip(b"\0")
+                sub += 8 + sub_size + sub_size % 2
+        at += 8 + size + size % 2
+    m = re.search(rb"full scale \(sample value 32768\): channel 1 (\S+) \S+, channel 2 (\S+) ", comment)
+    if not m or float(m.group(1)) != scale[1] * 2048 or float(m.group(2)) != scale[2] * 2048:
+        fail("the WAV's comment does not give the channels' full scale: %r" % comment)
     print("ok: %d rows read with %s, the WAV read with sox" % (len(index), reader))
 
 
