@@ -18,6 +18,10 @@ bool PrinterOutput::write(const uint8_t* bytes, size_t count)
         if (!pdf_) pdf_ = std::make_unique<PdfPrinter>(target_.substr(4), paper_, announce_);
         return pdf_->write(bytes, count);
     }
+    if (target_ == "cups" || target_.rfind("cups:", 0) == 0) {
+        if (!cups_) cups_ = std::make_unique<CupsPrinter>(target_.size() > 5 ? target_.substr(5) : "", paper_);
+        return cups_->write(bytes, count);
+    }
     if (target_.rfind("png:", 0) == 0) {
         if (!png_) png_ = std::make_unique<PngPrinter>(target_.substr(4));
         return png_->write(bytes, count);
@@ -41,6 +45,7 @@ bool PrinterOutput::write(const uint8_t* bytes, size_t count)
 void PrinterOutput::endJob()
 {
     if (pdf_) pdf_->endJob();
+    if (cups_) cups_->endJob();
 }
 
 std::unique_ptr<PortTrace> PortTrace::open(const std::string& path, std::string& error)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/cups_sink.h"
 #include "host/pdf_sink.h"
 #include "host/printer_page.h"
 #include "platform/ports.h"
@@ -14,7 +15,8 @@ namespace host {
 // Bytes a DOS printer device writes, delivered to "file:PATH" (appended), "device:PATH" (written as is,
 // e.g. /dev/usb/lp0), "command:CMD" (piped to a spooler command such as "lpr -o raw"; one job per run) or
 // "png:DIR" (interpreted as an Epson or HP printer would and written as one PNG per page) or "pdf:DIR"
-// (the same, one PDF document per print job on the paper given).
+// (the same, one PDF document per print job on the paper given) or "cups[:QUEUE]" (that document handed to
+// a print queue, by default the system's).
 class PrinterOutput {
 public:
     explicit PrinterOutput(std::string target, Paper paper = Paper::a4, std::string announce = "")
@@ -33,6 +35,7 @@ private:
     Paper paper_;
     std::string announce_; // said once where the prints went (the default printer)
     std::unique_ptr<PdfPrinter> pdf_;
+    std::unique_ptr<CupsPrinter> cups_;
     std::unique_ptr<PngPrinter> png_;
     std::FILE* file_ = nullptr;
     bool isPipe_ = false;
