@@ -75,37 +75,37 @@ std::string csvOf(const kv::StoredPair& p, const std::string& source, int record
     const std::string recordColumn = record >= 0 ? std::to_string(record) + "," : "";
     std::string s;
     if (header) {
-    s += "# kv520 measurement " + source + "\n";
-    s += std::string("# device: ") + kDeviceNames[int(p.device)] + "\n";
-    s += std::string("# channels: 2; channel mode ") + labelOf(kChannelModes, r.channelMode) + "\n";
-    s += std::string("# units: ") + (spectrum ? "Hz" : "s") + "," + unitOf(r, 1) + "," + unitOf(r, 2) + "\n";
-    s += std::string(spectrum ? "# frequency step: " : "# sample interval: ") + exact(p.step) + (spectrum ? " Hz\n" : " s\n");
-    s += "# samples: " + std::to_string(p.samples.size()) + ", index " + std::to_string(p.firstIndex) + " to " +
-         std::to_string(p.firstIndex + int(p.samples.size()) - 1) + (p.device == kv::DeviceKind::Trans ? "" : ", index 0 the trigger point") + "\n";
-    for (int c = 1; c <= 2; ++c)
-        s += "# channel " + std::to_string(c) + ": range full scale " + exact(p.fullScale[c - 1]) + " " + unitOf(r, c) +
-             ", " + exact(p.scale[c - 1]) + " " + unitOf(r, c) + " per count, zero count " + std::to_string(p.zero) +
-             ", coupling " + (r.couplingAc[c] ? "AC" : "DC") + "\n";
-    switch (p.device) {
-    case kv::DeviceKind::Live:
-    case kv::DeviceKind::Hold:
-        s += "# time base: " + pc::cp437ToUtf8(trimmed(kv::tables.timePerDivLabel[size_t(std::clamp<int>(r.lastTimeBase, 1, 18))])) + "/div\n";
-        s += "# trigger source " + std::to_string(r.triggerSource) + ", slope " + (r.slopeBoth ? "both" : r.slopePositive ? "rising" : "falling") + "\n";
-        break;
-    case kv::DeviceKind::Spectrum:
-        s += std::string("# spectrum of ") + (r.spectrumFromHold ? "the HOLD record" : "a measured record") +
-             ", linear amplitudes\n";
-        break;
-    case kv::DeviceKind::Trans:
-        s += std::string("# recorder mode ") + labelOf(kTransModes, r.transMode) + ", sample time " +
-             exact(double(r.sampleTime)) + " s\n";
-        break;
-    case kv::DeviceKind::Volt: break;
-    }
-    s += "# measured " + twoDigits(r.measuredDate[1]) + "-" + twoDigits(r.measuredDate[2]) + "-" + twoDigits(r.measuredDate[3]) +
-         " " + twoDigits(r.measuredTime[1]) + ":" + twoDigits(r.measuredTime[2]) + ":" + twoDigits(r.measuredTime[3]) + "\n";
-    s += std::string(record >= 0 ? "record," : "") + "index," + (spectrum ? "frequency_Hz" : "time_s") + ",ch1_" + unitOf(r, 1) +
-         ",ch2_" + unitOf(r, 2) + "\n";
+        s += "# kv520 measurement " + source + "\n";
+        s += std::string("# device: ") + kDeviceNames[int(p.device)] + "\n";
+        s += std::string("# channels: 2; channel mode ") + labelOf(kChannelModes, r.channelMode) + "\n";
+        s += std::string("# units: ") + (spectrum ? "Hz" : "s") + "," + unitOf(r, 1) + "," + unitOf(r, 2) + "\n";
+        s += std::string(spectrum ? "# frequency step: " : "# sample interval: ") + exact(p.step) + (spectrum ? " Hz\n" : " s\n");
+        s += "# samples: " + std::to_string(p.samples.size()) + ", index " + std::to_string(p.firstIndex) + " to " +
+             std::to_string(p.firstIndex + int(p.samples.size()) - 1) + (p.device == kv::DeviceKind::Trans ? "" : ", index 0 the trigger point") + "\n";
+        for (int c = 1; c <= 2; ++c)
+            s += "# channel " + std::to_string(c) + ": range full scale " + exact(p.fullScale[c - 1]) + " " + unitOf(r, c) +
+                 ", " + exact(p.scale[c - 1]) + " " + unitOf(r, c) + " per count, zero count " + std::to_string(p.zero) +
+                 ", coupling " + (r.couplingAc[c] ? "AC" : "DC") + "\n";
+        switch (p.device) {
+        case kv::DeviceKind::Live:
+        case kv::DeviceKind::Hold:
+            s += "# time base: " + pc::cp437ToUtf8(trimmed(kv::tables.timePerDivLabel[size_t(std::clamp<int>(r.lastTimeBase, 1, 18))])) + "/div\n";
+            s += "# trigger source " + std::to_string(r.triggerSource) + ", slope " + (r.slopeBoth ? "both" : r.slopePositive ? "rising" : "falling") + "\n";
+            break;
+        case kv::DeviceKind::Spectrum:
+            s += std::string("# spectrum of ") + (r.spectrumFromHold ? "the HOLD record" : "a measured record") +
+                 ", linear amplitudes\n";
+            break;
+        case kv::DeviceKind::Trans:
+            s += std::string("# recorder mode ") + labelOf(kTransModes, r.transMode) + ", sample time " +
+                 exact(double(r.sampleTime)) + " s\n";
+            break;
+        case kv::DeviceKind::Volt: break;
+        }
+        s += "# measured " + twoDigits(r.measuredDate[1]) + "-" + twoDigits(r.measuredDate[2]) + "-" + twoDigits(r.measuredDate[3]) +
+             " " + twoDigits(r.measuredTime[1]) + ":" + twoDigits(r.measuredTime[2]) + ":" + twoDigits(r.measuredTime[3]) + "\n";
+        s += std::string(record >= 0 ? "record," : "") + "index," + (spectrum ? "frequency_Hz" : "time_s") + ",ch1_" + unitOf(r, 1) +
+             ",ch2_" + unitOf(r, 2) + "\n";
     }
     for (size_t i = 0; i < p.samples.size(); ++i) {
         const int index = p.firstIndex + int(i);

@@ -32,6 +32,9 @@ bool parseHexPort(const std::string& text, uint16_t& port)
 std::string usageText()
 {
     return "usage: kv520 [options] [-- PARAM1 PARAM2 PARAM3 PARAM4]\n"
+           "       kv520 export NAME.DAT [--csv|--wav] [-o OUT]\n"
+           "       kv520 capture HOLD|VOLT|SETTINGS.SET [--records N | --duration SECONDS] [--every SECONDS]\n"
+           "                     [-o OUT] [--keep DIR] [options]\n"
            "\n"
            "Runs the KV520 operating software on a virtual PC.\n"
            "\n"
@@ -86,7 +89,7 @@ std::string usageText()
            "files (default: ../share/kv520 beside the executable).\n"
            "Exit status: 0 done, 2 bad option or script, 3 ended without its exit procedure,\n"
            "4 instrument not available, 5 file or directory not usable, 6 no window, 7 the monkey found\n"
-           "the program hung.\n";
+           "the program hung, 8 a capture measured less than asked.\n";
 }
 
 std::string assetDirectory()
