@@ -142,4 +142,33 @@ TEST(PdfPrints, WithoutAPrinterOptionPrintsArePdfFilesInTheDataHomeAndTheProgram
     fs::remove_all(run.dir);
 }
 
+TEST(PdfPrints, AVoltLogIsOneDocumentHoweverLongItRuns)
+{
+    // ACQUIRE TO (panel key 13) on PRINTER, its second item: five seconds of readings, Esc ends the log;
+    // then a screen copy, the next job.
+    const auto run = runProgram("wait 2 s\nkey down\nkey down\nkey enter\nwait 100 ms\nkey down\nkey enter\nwait 5 s\nkey esc\n"
+                                "wait 500 ms\nkey up\nkey up\n" + kCopyScreen + "quit\n",
+                                {"--printer", "LPT1=pdf:$DIR/prints", "--paper", "a4", "--ch1", "sine:500:1", "--", "VOLT"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto log = kvtest::pdfInfo(run.dir + "/prints/print-001.pdf"), copy = kvtest::pdfInfo(run.dir + "/prints/print-002.pdf");
+    ASSERT_TRUE(log && copy);
+    EXPECT_EQ(log->pages, 1);
+    EXPECT_EQ(log->pageSizes.at(0), "595.276 x 841.89 pts (A4)") << "a log reads down the sheet";
+    EXPECT_EQ(copy->pages, 1);
+    EXPECT_FALSE(fs::exists(run.dir + "/prints/print-003.pdf"));
+    // The log's lines: a header and a reading a second, each a band of the sheet with ink.
+    const auto picture = kvtest::renderPdfPage(run.dir + "/prints/print-001.pdf", 1, 72);
+    ASSERT_TRUE(picture);
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < picture->height; ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture->width && !ink; ++x) ink = picture->ink(x, y);
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    EXPECT_GE(lines, 11 + 3) << "the header's eleven lines and readings of three seconds";
+    fs::remove_all(run.dir);
+}
+
 } // namespace
