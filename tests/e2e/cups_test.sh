@@ -23,8 +23,8 @@ fail() {
 mkdir -p "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/out" "$dir/bin/backend" "$dir/home"
 chmod 777 "$dir/out"
 # The scheduler's helpers are the installed ones; the queue's device is a backend of our own: CUPS writes
-# a raw job to a file: device only through a filter, and this one keeps each job apart.
-for d in daemon filter; do [[ -e /usr/lib/cups/$d ]] && ln -s "/usr/lib/cups/$d" "$dir/bin/$d"; done
+# a job of a queue without filters to a file: device not at all, and this one keeps each job apart.
+ln -s /usr/lib/cups/daemon "$dir/bin/daemon"
 cat > "$dir/bin/backend/keep" <<'EOF'
 #!/bin/sh
 [ $# -eq 0 ] && { echo 'file keep "Unknown" "keeps each job"'; exit 0; }
