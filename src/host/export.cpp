@@ -75,6 +75,10 @@ std::string csvOf(const kv::StoredPair& p, const std::string& source, int record
     const std::string recordColumn = record >= 0 ? std::to_string(record) + "," : "";
     std::string s;
     if (header) {
+        // The names first: numpy's genfromtxt(names=True) and spreadsheets take them from the first line,
+        // and readers that skip "#" lines skip the description after it.
+        s += std::string(record >= 0 ? "record," : "") + "index," + (spectrum ? "frequency_Hz" : "time_s") + ",ch1_" + unitOf(r, 1) +
+             ",ch2_" + unitOf(r, 2) + "\n";
         s += "# kv520 measurement " + source + "\n";
         s += std::string("# device: ") + kDeviceNames[int(p.device)] + "\n";
         s += std::string("# channels: 2; channel mode ") + labelOf(kChannelModes, r.channelMode) + "\n";
@@ -104,8 +108,6 @@ std::string csvOf(const kv::StoredPair& p, const std::string& source, int record
         }
         s += "# measured " + twoDigits(r.measuredDate[1]) + "-" + twoDigits(r.measuredDate[2]) + "-" + twoDigits(r.measuredDate[3]) +
              " " + twoDigits(r.measuredTime[1]) + ":" + twoDigits(r.measuredTime[2]) + ":" + twoDigits(r.measuredTime[3]) + "\n";
-        s += std::string(record >= 0 ? "record," : "") + "index," + (spectrum ? "frequency_Hz" : "time_s") + ",ch1_" + unitOf(r, 1) +
-             ",ch2_" + unitOf(r, 2) + "\n";
     }
     for (size_t i = 0; i < p.samples.size(); ++i) {
         const int index = p.firstIndex + int(i);

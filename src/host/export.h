@@ -9,8 +9,8 @@
 
 namespace host {
 
-// The table: "#" lines naming the device, channels, units, sample interval (SPECTRUM: frequency step), the
-// ranges and the settings behind the numbers, one line of column names, then one line per index: index,
+// The table: a line of column names, "#" lines naming the device, channels, units, sample interval
+// (SPECTRUM: frequency step), the ranges and the settings behind the numbers, then one line per index: index,
 // time in seconds (SPECTRUM frequency in hertz), channel 1 and channel 2 in the units of their ranges, each
 // the shortest text that reads back as the very number (the counts times the units per count).
 // With record >= 0 each line starts with a column "record" of that number (captures of several records in

@@ -47,10 +47,15 @@ def main():
         table = numpy.genfromtxt(pair + ".csv", delimiter=",", names=True, comments="#")
         names = table.dtype.names
         columns = [list(map(float, table[n])) for n in names]
+        plain = numpy.loadtxt(pair + ".csv", delimiter=",", skiprows=1)
+        if plain.shape != (len(columns[0]), len(names)) or any(list(plain[:, k]) != columns[k] for k in range(len(names))):
+            fail("numpy.loadtxt reads another table than numpy.genfromtxt")
         reader = "numpy"
     except ImportError:
         with open(pair + ".csv", newline="") as f:
             rows = [r for r in csv.reader(l for l in f if not l.startswith("#"))]
+        if lines[0].split(",") != rows[0]:
+            fail("the first line is not the column names: %s" % lines[0])
         names = rows[0]
         columns = [[float(r[k]) for r in rows[1:]] for k in range(len(names))]
         reader = "csv"
