@@ -234,20 +234,26 @@ int runCapture(const std::vector<std::string>& args)
         out.close();
         written = bool(out);
     }
+    if (!written) std::cerr << "kv520: capture: cannot write " << output << "\n";
+    // The files behind what was handed out: the pairs of the records in the table, or the log.
     if (!keep.empty()) {
         std::error_code ec;
         fs::create_directories(keep, ec);
-        for (const auto& entry : fs::directory_iterator(scratch, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "CAPTURE.SET" && name != "capture.script") fs::copy_file(entry.path(), fs::path(keep) / name, fs::copy_options::overwrite_existing, ec);
-        }
+        std::vector<std::string> names;
+        if (hold)
+            for (int k = 0; k < measured; ++k)
+                for (const char* ext : {".DAT", ".GEG"}) names.push_back("REC" + std::to_string(k) + ext);
+        else if (measured > 0) names.push_back("VOLT.LOG");
+        for (const std::string& name : names)
+            if (!fs::copy_file(scratch / name, fs::path(keep) / name, fs::copy_options::overwrite_existing, ec)) {
+                std::cerr << "kv520: capture: cannot keep " << name << " in " << keep << "\n";
+                written = false;
+                break;
+            }
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
-    if (!written) {
-        std::cerr << "kv520: capture: cannot write " << output << "\n";
-        return 5;
-    }
+    if (!written) return 5;
     if (status != 0) return status;
     const bool complete = hold ? (records > 0 ? measured == records : measured > 0) : measured > 0;
     std::cerr << "kv520: capture: " << measured << (hold ? " HOLD record" : " VOLT reading") << (measured == 1 ? "" : "s")

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,51 @@ std::vector<std::vector<double>> rowsOf(const std::string& csv, std::string& nam
     return rows;
 }
 
+TEST(Export, AnAsciiHoldPairHasADistinctTimeForEveryRowAndItsValues)
+{
+    // KV520.DEF of a first run asking for ASCII data files (its 13th line), then a HOLD record written.
+    const auto first = runProgram("wait 100 ms\nquit\n", {"--instrument", "none"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string def = first.dir + "/C/KV520/KV520.DEF";
+    std::string text = first.file("C/KV520/KV520.DEF");
+    size_t at = 0;
+    for (int line = 0; line < 12; ++line) at = text.find("\r\n", at) + 2;
+    text.replace(at, text.find("\r\n", at) - at, "2");
+    std::ofstream(def, std::ios::binary) << text;
+    const auto run = runProgram("wait 1 s\n" + panelKey(1) + "wait 1 s\n" + panelKey(16) + "type MEAS\nkey enter\nwait 200 ms\nquit\n",
+                                {"--drive", "C=" + first.dir + "/C", "--ch1", "sine:20000:1", "--", "HOLD"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pair = first.dir + "/C/KV520/MEAS";
+    const Output csv = commandOutput(std::string(KV_BINARY) + " export " + pair + ".DAT -o -");
+    ASSERT_EQ(csv.status, 0);
+    std::string names;
+    const auto rows = rowsOf(csv.out, names);
+    ASSERT_EQ(rows.size(), 15001u);
+    std::set<double> times;
+    for (const auto& r : rows) times.insert(r[1]);
+    EXPECT_EQ(times.size(), rows.size()) << "the ASCII file's own times repeat; the table's do not";
+    // Each value is the file's to within half its last decimal (the file rounds halves away from zero).
+    std::ifstream in(pair + ".DAT", std::ios::binary);
+    size_t row = 0;
+    for (std::string line; std::getline(in, line) && row < rows.size(); ++row) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
+        ASSERT_EQ(fields.size(), 4u) << line;
+        for (int c = 0; c < 2; ++c) {
+            const std::string& field = fields[size_t(2 + c)];
+            const size_t point = field.find('.');
+            const int decimals = point == std::string::npos ? 0 : int(field.find_first_not_of("0123456789", point + 1) == std::string::npos
+                                                                           ? field.size() - point - 1
+                                                                           : field.find_first_not_of("0123456789", point + 1) - point - 1);
+            EXPECT_NEAR(rows[row][size_t(2 + c)], std::stod(field), 0.5 * std::pow(10.0, -decimals) + 1e-9) << "row " << row;
+        }
+    }
+    EXPECT_EQ(row, rows.size());
+    fs::remove_all(first.dir);
+    fs::remove_all(run.dir);
+}
+
 TEST(Capture, HoldRecordsOfAKnownSineComeOutOnStandardOutputAndFitTheSine)
 {
     // A sine of 1.5 V at 1 kHz on channel 1 of the model; two HOLD records with the settings of a file:
@@ -129,7 +175,8 @@ TEST(Capture, HoldRecordsOfAKnownSineComeOutOnStandardOutputAndFitTheSine)
     hold.timeBase = 9;
     const auto image = kv::settingsFileImage({&records[0], &records[1], &records[2], &records[3], &records[4]}, int16_t(kv::DeviceKind::Hold));
     std::ofstream(home + "/SINE.SET", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
-    const Output o = commandOutput("KV520_HOME=" + home + " " KV_BINARY " capture " + home + "/SINE.SET --records 2 --ch1 sine:1000:1.5 --fixed-date");
+    const Output o = commandOutput("KV520_HOME=" + home + " " KV_BINARY " capture " + home + "/SINE.SET --records 2 --keep " + home +
+                                   "/kept --ch1 sine:1000:1.5 --fixed-date");
     ASSERT_EQ(o.status, 0) << "it measured";
     std::string names;
     const auto rows = rowsOf(o.out, names);
@@ -157,6 +204,8 @@ TEST(Capture, HoldRecordsOfAKnownSineComeOutOnStandardOutputAndFitTheSine)
         }
     EXPECT_LT(std::sqrt(residual / n), 0.05) << "the record is the sine";
     EXPECT_NEAR(y0 / n, 0, 0.05);
+    for (const char* kept : {"REC0.DAT", "REC0.GEG", "REC1.DAT", "REC1.GEG"}) EXPECT_TRUE(fs::exists(home + "/kept/" + kept)) << kept;
+    EXPECT_FALSE(fs::exists(home + "/kept/REC2.DAT")) << "two records asked, two kept";
     fs::remove_all(home);
 }
 
