@@ -13,6 +13,7 @@
 #include "display/trace_sources.h"
 #include "files/file_io.h"
 #include "files/file_name_entry.h"
+#include "files/record_checks.h"
 #include "files/settings_files.h"
 #include "instrument/acquisition.h"
 #include "instrument/configuration.h"
@@ -392,6 +393,60 @@ DataFileRead readDataFile(std::string_view name, bool withSettings)
     closeWindow(w);
     result.accepted = true;
     return result;
+}
+
+StoredPair readStoredPair(std::string_view name)
+{
+    StoredPair pair;
+    const std::string companion = std::string(name) + std::string(kCompanionExtension);
+    std::vector<uint8_t> image;
+    if (readWholeFile(companion, kRecordSize, image) != pc::kDosOk) {
+        pair.error = "the settings file " + upperCase(namePart(companion)) + " can not be read";
+        return pair;
+    }
+    if (image.size() != kRecordSize) {
+        pair.error = upperCase(namePart(companion)) + " is not a device settings file";
+        return pair;
+    }
+    RecordImage bytes;
+    std::copy(image.begin(), image.end(), bytes.begin());
+    pair.record = readRecordImage(bytes);
+    const int16_t kind = pair.record.storedKind;
+    if (kind < int16_t(DeviceKind::Live) || kind > int16_t(DeviceKind::Trans) ||
+        !checkDeviceRecord(DeviceKind(kind), pair.record)) {
+        pair.error = upperCase(namePart(companion)) + " names no device";
+        return pair;
+    }
+    pair.device = DeviceKind(kind);
+    if (pair.device == DeviceKind::Volt) {
+        pair.error = "a VOLT pair holds settings only, no measured values";
+        return pair;
+    }
+    pair.format = pair.record.savedDataFormat == kAsciiData ? kAsciiData : kByteData;
+    const std::string dataPath = std::string(name) + std::string(kDataExtension);
+    std::vector<uint8_t> data;
+    bool wellFormed = false;
+    if (readWholeFile(dataPath, kLargestDataFile, data) != pc::kDosOk) {
+        pair.error = upperCase(namePart(dataPath)) + " can not be read";
+        return pair;
+    }
+    pair.samples = recordsOf(data, pair.format, pair.device, pair.record, wellFormed);
+    if (!wellFormed || !lengthMatches(pair.device, pair.record, pair.samples.size())) {
+        pair.error = upperCase(namePart(dataPath)) + " does not hold the values its settings name";
+        pair.samples.clear();
+        return pair;
+    }
+    // A TRANS disk recording (1 ... n) has as many records as samples; WRITE DISK ends at index 0.
+    pair.firstIndex = pair.device == DeviceKind::Trans && pair.samples.size() == size_t(uint16_t(pair.record.recordLength))
+                          ? 1
+                          : firstIndexOf(pair.device, pair.samples.size());
+    pair.step = stepOf(pair.device, pair.record);
+    pair.zero = zeroOf(pair.device);
+    for (int c = 1; c <= 2; ++c) {
+        pair.fullScale[c - 1] = fullScaleOf(pair.record, c);
+        pair.scale[c - 1] = pair.fullScale[c - 1] / (2048 * divOf(pair.device));
+    }
+    return pair;
 }
 
 bool OpenDataFile::nextRecord(SamplePair& pair)

@@ -61,6 +61,26 @@ struct DataFileRead {
 // 2048 and shows nothing (a device switch asks for files that need not exist).
 DataFileRead readDataFile(std::string_view name, bool withSettings);
 
+// A measurement pair as it lies on disk, for readers outside the running program (the host's export): the
+// device it belongs to, its record, the counts of every index and what they mean.
+struct StoredPair {
+    std::string error;      // empty when the pair was read; otherwise why not
+    DeviceKind device = DeviceKind::Live;
+    DeviceRecord record;    // the companion's record, brought within its values
+    int16_t format = kByteData; // the data file's type, as the companion names it
+    int firstIndex = 0;     // the index of samples[0]
+    std::vector<SamplePair> samples;
+    double step = 0;        // seconds (SPECTRUM: hertz) from one index to the next
+    int16_t zero = 2048;    // the count of 0 (SPECTRUM 0)
+    double scale[2] = {0, 0}; // channel 1, 2: the units of its range per count
+    double fullScale[2] = {0, 0}; // channel 1, 2: the full scale of the range the data were taken with
+};
+// Reads name + ".DAT" (name without extension) with its companion name + ".GEG" as the program's reader
+// does, without a current device: the companion says whose data they are and in which type they were
+// written, and the data file must hold the values it names. VOLT pairs hold no data and are refused.
+// Needs the label tables (buildLabelTables).
+StoredPair readStoredPair(std::string_view name);
+
 // An open data file for readers that take its records or lines themselves: the whole file, in the type in
 // force when it was opened.
 struct OpenDataFile {

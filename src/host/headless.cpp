@@ -101,7 +101,7 @@ bool HeadlessHost::advance(const ScriptStep& step)
             waiting_ = true;
             waitUntilUs_ = machine_.clock.nowUs() + step.waitUs;
         }
-        if (machine_.clock.nowUs() < waitUntilUs_) return false;
+        if (machine_.clock.nowUs() < waitUntilUs_ && !(actions_.enough && actions_.enough(machine_.clock.nowUs()))) return false;
         waiting_ = false;
         return true;
     case Kind::Quit:

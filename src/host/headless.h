@@ -20,6 +20,9 @@ struct HeadlessActions {
     // The printer's condition for a time (0: until changed), the shared cable's end; an error text or empty.
     std::function<std::string(const std::string& condition, uint64_t forUs)> printer;
     std::function<std::string(const std::string& end)> cable;
+    // A run that measures until it has what it came for (kv520 capture): true ends the wait under way.
+    // Asked with the virtual time now.
+    std::function<bool(uint64_t nowUs)> enough;
 };
 
 class HeadlessHost final : public pc::HostLink {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/capture.h"
+#include "host/export.h"
 #include "host/option_files.h"
 #include "host/options.h"
 #include "host/run.h"
@@ -10,6 +12,9 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Subcommands beside the program: a measurement pair out as CSV or WAV, a measurement without the window.
+    if (!args.empty() && args[0] == "export") return host::runExport({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "capture") return host::runCapture({args.begin() + 1, args.end()});
     host::ParseResult parsed = host::parseOptions(args);
     if (!parsed.error.empty()) {
         std::cerr << "kv520: " << parsed.error << "\n";

@@ -1,12 +1,15 @@
 // Parsing of the host's command line.
 #include "host/options.h"
 
+#include "host/pdf_sink.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "host/monkey.h"
+#include "host/pdf_sink.h"
 
 namespace host {
 
@@ -29,6 +32,9 @@ bool parseHexPort(const std::string& text, uint16_t& port)
 std::string usageText()
 {
     return "usage: kv520 [options] [-- PARAM1 PARAM2 PARAM3 PARAM4]\n"
+           "       kv520 export NAME.DAT [--csv|--wav] [-o OUT]\n"
+           "       kv520 capture HOLD|VOLT|SETTINGS.SET [--records N | --duration SECONDS] [--every SECONDS]\n"
+           "                     [-o OUT] [--keep DIR] [options]\n"
            "\n"
            "Runs the KV520 operating software on a virtual PC.\n"
            "\n"
@@ -54,15 +60,21 @@ std::string usageText()
            "                          blank, corrupt\n"
            "  --sim-slow-cable        simulator: a cable that needs the slow I/O setting\n"
            "  --drive X=DIR           host directory behind DOS drive X (default C=" + defaultDataHome() + "/C)\n"
-           "  --printer LPTn=SINK     where LPT1..LPT3 print: file:PATH, device:PATH, command:CMD (one\n"
-           "                          run per print job; a job ends after 5 s without bytes) or png:DIR\n"
-           "                          (one PNG per printed page) (default LPT1 and the printer's\n"
-           "                          device = file:" + defaultDataHome() + "/lpt1.prn)\n"
+           "  --printer LPTn=SINK     where LPT1..LPT3 print: pdf:DIR (one PDF per print job),\n"
+           "                          cups[:QUEUE] (that PDF to a print queue, default the system's),\n"
+           "                          png:DIR (one PNG per printed page), file:PATH, device:PATH or\n"
+           "                          command:CMD (one run per print job; a job also ends after 5 s\n"
+           "                          without bytes) (default LPT1 and the printer's device =\n"
+           "                          pdf:" + defaultDataHome() + "/prints)\n"
+           "  --paper a4|letter       the paper of PDF prints (default: the system's, now " +
+           std::string(paperName(systemPaper())) + ")\n"
            "  --printer-at WHERE      the printer's port and DOS device: 3BC (default, LPT1), 378 (LPT2),\n"
            "                          278 (LPT3), shared (the instrument's only port, LPT1, the cable\n"
            "                          swapped when the program asks) or none; the program prints to the\n"
            "                          device its settings name (PRN = LPT1)\n"
            "  --printer-state STATE   the printer at the start: ready, offline, busy or paperout\n"
+           "  --fixed-date            the DOS clock starts at 2026-01-05 09:00:00 whatever the host's time,\n"
+           "                          so that headless runs repeat (files then carry that date)\n"
            "  --trace-ports FILE      write one line per port access: <us> <in|out> <port> <value>\n"
            "  --every-access          simulate every port access one at a time (slower; what the program\n"
            "                          reads, and when, is the same)\n"
@@ -82,7 +94,7 @@ std::string usageText()
            "Exit status: 0 done, 2 bad option or script (or an option's file of the wrong kind), 3 ended\n"
            "without its exit procedure, 4 instrument not available, 5 file or directory not usable, 6 no\n"
            "window (no display, unless SDL_VIDEODRIVER asks for a driver without one), 7 the monkey found\n"
-           "the program hung.\n";
+           "the program hung, 8 a capture measured less than asked.\n";
 }
 
 std::string assetDirectory()
@@ -187,9 +199,14 @@ ParseResult parseOptions(const std::vector<std::string>& args)
                 return fail("--printer needs LPT1, LPT2 or LPT3 followed by =SINK");
             std::string sink = v.substr(eq + 1);
             if (sink.rfind("file:", 0) != 0 && sink.rfind("device:", 0) != 0 && sink.rfind("command:", 0) != 0 &&
-                sink.rfind("png:", 0) != 0)
-                return fail("printer sink must be file:PATH, device:PATH, command:CMD or png:DIR");
+                sink.rfind("png:", 0) != 0 && sink.rfind("pdf:", 0) != 0 && sink != "cups" && sink.rfind("cups:", 0) != 0)
+                return fail("printer sink must be pdf:DIR, cups[:QUEUE], png:DIR, file:PATH, device:PATH or command:CMD");
             o.printers[dev] = sink;
+        } else if (a == "--paper") {
+            if (!value(v) || !paperNamed(v)) return fail("--paper needs a4 or letter");
+            o.paper = paperName(*paperNamed(v));
+        } else if (a == "--fixed-date") {
+            o.fixedDate = true;
         } else if (a == "--printer-at") {
             if (!value(v)) return fail("--printer-at needs PORT, shared or none");
             if (v == "shared") o.printerPlace = PrinterPlace::Shared;

@@ -31,10 +31,13 @@ struct Options {
     bool simSlowCable = false;             // simulator: strobes are lost unless repeated (slow I/O needed)
     bool everyAccess = false;              // no time charged in steps: every port access simulated alone
     std::map<char, std::string> drives;    // DOS drive letter -> host directory
-    std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:, png:)
+    std::map<std::string, std::string> printers; // "LPT1".."LPT3" -> sink (file:, device:, command:, png:,
+                                           // pdf:, cups[:QUEUE])
+    std::string paper;                     // the paper of PDF prints: "a4", "letter", "" the system's
     PrinterPlace printerPlace = PrinterPlace::Port; // where the printer hangs
     uint16_t printerBase = 0x3BC;          // its port, with PrinterPlace::Port
     std::string printerState = "ready";    // its condition at the start: ready, offline, busy, paperout
+    bool fixedDate = false;                // the DOS clock starts at the fixed virtual date (runs that repeat)
     std::string tracePortsPath;            // one line per port access
     std::string textLogPath;               // one line per text the graphics library draws
     std::string screenshotDir = ".";       // window host: where Ctrl+Shift+S writes

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "host/png.h"
 #include "platform/font8x8.h"
@@ -15,9 +16,16 @@ namespace host {
 namespace {
 constexpr uint8_t kEsc = 0x1B;
 constexpr double kPaperWidthInches = 8.5;
+constexpr uint8_t kPageFormInches = 12; // the form length the program's measurement page asks for
 } // namespace
 
-PrinterPaper::PrinterPaper() { newPage(); }
+PrinterPaper::PrinterPaper(bool keepMarks) : keepMarks_(keepMarks) { newPage(); }
+
+std::vector<PaperPage> PrinterPaper::endJob()
+{
+    if (page_.inked) eject();
+    return std::exchange(finished_, {});
+}
 
 void PrinterPaper::newPage()
 {
@@ -47,6 +55,7 @@ void PrinterPaper::dot(int64_t x, int64_t y, int64_t w, int64_t h)
     for (int py = std::max(0, y0); py < std::min(y1, page_.height); ++py)
         for (int px = std::max(0, x0); px < std::min(x1, page_.width); ++px)
             page_.dots[size_t(py) * size_t(page_.width) + size_t(px)] = 1;
+    if (keepMarks_) page_.marks.push_back({x, y, w, h});
     page_.inked = true;
 }
 
@@ -102,6 +111,8 @@ void PrinterPaper::byte(uint8_t b)
         } else if (command_ == 'C' && args_.size() == 2) { // ESC "C" 0 n: page length in inches
             pageLength_ = std::max<int64_t>(1, b) * kUnit;
             if (!page_.inked) newPage();
+            // The measurement page starts on a 12-inch form; a screen copy keeps the 11-inch one.
+            if (!page_.inked && b == kPageFormInches) page_.landscape = true;
             state_ = State::text;
         } else if (command_ == '3') {
             lineSpacing_ = int64_t(b) * kUnit / 216;
@@ -193,6 +204,8 @@ void PrinterPaper::pclCommand(char group, char letter, int64_t value)
         x_ = value * kUnit / 300;
     } else if (pclPrefix_ == '*' && group == 'p' && letter == 'Y') {
         y_ = value * kUnit / 300;
+        // Only the measurement page places its print before anything is on the sheet.
+        if (!page_.inked) page_.landscape = true;
     } else if (pclPrefix_ == '&' && group == 'l' && letter == 'H' && value == 0) {
         eject();
     }

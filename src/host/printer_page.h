@@ -9,28 +9,43 @@
 
 namespace host {
 
+// A dot the head put on the paper, in 1/5400 inch from the sheet's top left corner: the printer's own dot
+// size and place, whatever resolution the picture of the sheet has.
+struct PaperDot {
+    int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
 // One sheet: 1 = ink, 0 = paper, row by row.
 struct PaperPage {
     int width = 0, height = 0;
     std::vector<uint8_t> dots;
-    bool inked = false; // something has been printed on it
+    bool inked = false;     // something has been printed on it
+    bool landscape = false; // the program's measurement page: its print runs along the paper feed, to be
+                            // read with the sheet turned (the page start the program sends says so)
+    std::vector<PaperDot> marks; // every dot as printed, when the paper keeps them
     bool ink(int x, int y) const { return dots[size_t(y) * size_t(width) + size_t(x)] != 0; }
 };
 
 class PrinterPaper {
 public:
     static constexpr int kDpi = 150;
-    PrinterPaper();
+    static constexpr int64_t kUnitsPerInch = 5400; // the unit of PaperDot
+    // keepMarks: each sheet also keeps its dots as printed (PaperPage::marks), for a sink that draws them
+    // at the printer's own resolution.
+    explicit PrinterPaper(bool keepMarks = false);
     // Interprets the next bytes of the stream (a command may continue in the next call).
     void feed(const uint8_t* bytes, size_t count);
     // Pages ejected so far (form feed, PCL eject or reset, or a page run over).
     const std::vector<PaperPage>& finished() const { return finished_; }
     // The sheet in the printer now.
     const PaperPage& current() const { return page_; }
+    // The end of a print job: the sheet in the printer is ejected when something is on it, and the sheets
+    // of the job are handed over (finished() is empty afterwards).
+    std::vector<PaperPage> endJob();
 
 private:
     // Positions are kept in 1/5400 inch, a unit that 72, 120, 150, 216 and 300 dots per inch all divide.
-    static constexpr int64_t kUnit = 5400;
+    static constexpr int64_t kUnit = kUnitsPerInch;
     void byte(uint8_t b);
     void escape(uint8_t b);
     void pclParameter(uint8_t b);
@@ -43,6 +58,7 @@ private:
     void epsonColumn(uint8_t column);
     void rasterByte(uint8_t b);
 
+    bool keepMarks_ = false;
     std::vector<PaperPage> finished_;
     PaperPage page_;
     int64_t pageLength_ = 11 * kUnit;

@@ -130,7 +130,7 @@ std::unique_ptr<pc::Clock> clockFor(const Options& o)
     return std::make_unique<pc::VirtualClock>();
 }
 
-int runProgram(const Options& o)
+int runProgram(const Options& o, std::function<bool(uint64_t nowUs)> enough)
 {
     // A printer command or device that goes away fails its write; it never ends the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -188,9 +188,10 @@ int runProgram(const Options& o)
     std::vector<std::string> parameters = o.programParameters;
     if (o.monkeySimpleLayout) writeSimpleLayoutSettings(fs::path(drives['C']) / "KV520", kAdapters.at(o.adapter), parameters);
     dos->setCommandLine("C:\\KV520\\KV520.EXE", parameters);
-    // The window's DOS clock shows the host's time of day (the pacing keeps it there); headless runs on the
-    // virtual clock start at a fixed date so that they repeat.
-    if (!o.headless) dos->setEpoch(pc::Dos::hostLocalTime());
+    // The DOS clock shows the host's date and time, so that files and prints carry them (the window's pacing
+    // keeps it there; headless it runs ahead as virtual time does); --fixed-date starts it at the virtual
+    // clock's fixed date instead, so that a headless run repeats byte for byte.
+    if (!o.fixedDate) dos->setEpoch(pc::Dos::hostLocalTime());
 
     // The printer's DOS device is the LPT number the BIOS gives its port: the ports present, counted in the
     // order 3BCh, 378h, 278h. What the program prints there passes through the printer, which refuses it
@@ -211,14 +212,19 @@ int runProgram(const Options& o)
         {"ready", pc::PrinterCondition::ready}, {"offline", pc::PrinterCondition::offLine},
         {"busy", pc::PrinterCondition::busy}, {"paperout", pc::PrinterCondition::paperOut}};
     printer.setCondition(conditions.at(o.printerState));
-    // Without a sink of their own, LPT1 and the printer's device (whatever its number) print to a file.
+    // Without a printer of the user's, LPT1 and the printer's device (whatever its number) print PDF
+    // documents into the data home, and say where once.
     std::map<std::string, std::string> printers = o.printers;
+    const std::string prints = "pdf:" + defaultDataHome() + "/prints";
+    const std::string announce = "prints go to PDF files in " + prints.substr(4) + " (--printer chooses another printer)";
     for (const std::string& device : {std::string("LPT1"), printerDevice})
-        if (!device.empty() && !printers.count(device)) printers[device] = "file:" + defaultDataHome() + "/lpt1.prn";
+        if (!device.empty() && !printers.count(device)) printers[device] = prints;
+    const Paper paper = o.paper.empty() ? systemPaper() : *paperNamed(o.paper);
     std::vector<std::unique_ptr<PrinterOutput>> printerOutputs;
     for (auto& [device, sink] : printers) {
-        printerOutputs.push_back(std::make_unique<PrinterOutput>(sink));
+        printerOutputs.push_back(std::make_unique<PrinterOutput>(sink, paper, sink == prints ? announce : ""));
         PrinterOutput* out = printerOutputs.back().get();
+        dos->setPrinterJobEnd(device, [out] { out->endJob(); });
         pc::PrinterSink toSink = [out](const uint8_t* b, size_t n) { return out->write(b, n); };
         if (device == printerDevice) {
             printer.setSink(std::move(toSink));
@@ -360,6 +366,7 @@ int runProgram(const Options& o)
             cable->plug(end == "printer" ? 1 : 0);
             return "";
         };
+        actions.enough = std::move(enough);
         HeadlessHost headless(m, std::move(script), std::move(actions));
         headless.dropKeysWhenFull(monkey.has_value());
         PumpBeside link(headless, endIdleJobs);

@@ -1,5 +1,6 @@
 // Builds the virtual PC the options describe, plugs in the instrument, and runs the program on it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ std::unique_ptr<pc::Clock> clockFor(const Options& options);
 
 // Runs the program to its end and returns the process exit status: the program's exit code, or one of
 // the statuses above when the host could not start or go on.
-int runProgram(const Options& options);
+// enough: headless, ends each wait of the script once it answers true (a capture that has its records).
+int runProgram(const Options& options, std::function<bool(uint64_t nowUs)> enough = {});
 
 } // namespace host

@@ -16,13 +16,21 @@ namespace host {
 
 PrinterOutput::~PrinterOutput()
 {
-    if (child_ >= 0) endJob(nullptr);
+    if (child_ >= 0) endCommandJob(nullptr);
     reap(true);
     if (file_) std::fclose(file_);
 }
 
 bool PrinterOutput::write(const uint8_t* bytes, size_t count)
 {
+    if (target_.rfind("pdf:", 0) == 0) {
+        if (!pdf_) pdf_ = std::make_unique<PdfPrinter>(target_.substr(4), paper_, announce_);
+        return pdf_->write(bytes, count);
+    }
+    if (target_ == "cups" || target_.rfind("cups:", 0) == 0) {
+        if (!cups_) cups_ = std::make_unique<CupsPrinter>(target_.size() > 5 ? target_.substr(5) : "", paper_);
+        return cups_->write(bytes, count);
+    }
     if (target_.rfind("png:", 0) == 0) {
         if (!png_) png_ = std::make_unique<PngPrinter>(target_.substr(4));
         return png_->write(bytes, count);
@@ -86,13 +94,13 @@ bool PrinterOutput::writeCommand(const uint8_t* bytes, size_t count)
         const int ready = ::poll(&p, 1, kStalledMs);
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) {
-            endJob("takes no more bytes");
+            endCommandJob("takes no more bytes");
             return false;
         }
         const ssize_t n = ::write(pipe_, bytes + at, count - at);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
-            endJob("stopped reading");
+            endCommandJob("stopped reading");
             return false;
         }
         at += size_t(n);
@@ -106,11 +114,11 @@ void PrinterOutput::endJobIfIdle(uint64_t nowUs)
         written_ = false;
         lastWriteUs_ = nowUs;
     }
-    if (child_ >= 0 && nowUs - lastWriteUs_ >= kJobIdleUs) endJob(nullptr);
+    if (child_ >= 0 && nowUs - lastWriteUs_ >= kJobIdleUs) endCommandJob(nullptr);
     if (!ending_.empty()) reap(false);
 }
 
-void PrinterOutput::endJob(const char* why)
+void PrinterOutput::endCommandJob(const char* why)
 {
     ::close(pipe_);
     pipe_ = -1;
@@ -138,6 +146,13 @@ void PrinterOutput::reap(bool wait)
         }
         it = ending_.erase(it);
     }
+}
+
+void PrinterOutput::endJob()
+{
+    if (pdf_) pdf_->endJob();
+    if (cups_) cups_->endJob();
+    if (child_ >= 0) endCommandJob(nullptr);
 }
 
 std::unique_ptr<PortTrace> PortTrace::open(const std::string& path, std::string& error)

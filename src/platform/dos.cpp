@@ -260,6 +260,7 @@ struct Dos::Impl {
     std::array<DriveState, 26> drives{};
     int currentDrive = 2;               // C
     std::array<PrinterSink, 3> printers{};
+    std::array<PrinterJobEnd, 3> printerJobEnds{};
     std::array<DosHandle, kHandleCount> handles{};
     std::string programPath;
     std::vector<std::string> parameters;
@@ -416,6 +417,8 @@ Dos::Dos(Clock& clock) : impl_(std::make_unique<Impl>(clock))
 
 Dos::~Dos()
 {
+    // The printers' hosts may be gone by now; they end their own last jobs.
+    impl_->printerJobEnds = {};
     for (int h = kFirstFileHandle; h < kHandleCount; ++h)
         if (impl_->handles[h].kind != HandleKind::closed) close(uint16_t(h));
 }
@@ -441,6 +444,17 @@ void Dos::setPrinter(std::string_view device, PrinterSink sink)
     case DeviceName::lpt1: impl_->printers[0] = std::move(sink); break;
     case DeviceName::lpt2: impl_->printers[1] = std::move(sink); break;
     case DeviceName::lpt3: impl_->printers[2] = std::move(sink); break;
+    case DeviceName::none:
+    case DeviceName::other: break;
+    }
+}
+
+void Dos::setPrinterJobEnd(std::string_view device, PrinterJobEnd jobEnd)
+{
+    switch (deviceOf(device)) {
+    case DeviceName::lpt1: impl_->printerJobEnds[0] = std::move(jobEnd); break;
+    case DeviceName::lpt2: impl_->printerJobEnds[1] = std::move(jobEnd); break;
+    case DeviceName::lpt3: impl_->printerJobEnds[2] = std::move(jobEnd); break;
     case DeviceName::none:
     case DeviceName::other: break;
     }
@@ -724,7 +738,12 @@ uint16_t Dos::close(uint16_t handle)
     DosHandle* d = impl_->handle(handle);
     if (!d) return kDosInvalidHandle;
     if (d->kind != HandleKind::file) {
-        if (handle >= kFirstFileHandle) *d = DosHandle{};
+        if (handle >= kFirstFileHandle) {
+            const bool printerJob = d->kind == HandleKind::printer && d->mode != DosOpenMode::read;
+            const int printer = d->printer;
+            *d = DosHandle{};
+            if (printerJob && impl_->printerJobEnds[size_t(printer)]) impl_->printerJobEnds[size_t(printer)]();
+        }
         return kDosOk;
     }
     if (d->mode != DosOpenMode::read && impl_->injectedFault(DosCall::close)) {

@@ -111,6 +111,9 @@ struct DosFaults {
 
 // Where the printer devices go: the host supplies one sink per device name ("PRN" is LPT1).
 using PrinterSink = std::function<bool(const uint8_t* bytes, size_t count)>;
+// Told when the program closes a handle it opened on a printer device: what it printed through the handle
+// is one print job (a page, a screen copy, a log), as a print server counts a job.
+using PrinterJobEnd = std::function<void()>;
 
 class Dos {
 public:
@@ -121,6 +124,7 @@ public:
     void mapDrive(char drive, std::filesystem::path hostRoot);
     void setCurrentDrive(char drive);
     void setPrinter(std::string_view device, PrinterSink sink); // "LPT1", "LPT2", "LPT3" ("PRN" = "LPT1")
+    void setPrinterJobEnd(std::string_view device, PrinterJobEnd jobEnd);
     // Program path (parameter 0, e.g. "C:\KV520\KV520.EXE") and parameters 1..n.
     void setCommandLine(std::string programPath, std::vector<std::string> parameters);
     // The local wall time (seconds since 1970-01-01 00:00 counted as if local time had no zones) at which

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "support/host/run_program.h"
 
@@ -134,6 +137,38 @@ TEST(Program, StartupScreenReportsTheInstrumentOrItsAbsence)
         EXPECT_NE(log.find(c.serial), std::string::npos) << log;
         EXPECT_NE(log.find(" Software version 1.0\n"), std::string::npos) << log;
     }
+}
+
+// The files a run writes carry the host's date and time; --fixed-date, which the other tests use, gives
+// them the fixed date of the virtual clock instead (KV520.DEF is written at the end of every run).
+TEST(Program, FilesCarryTheHostsDateUnlessTheRunAsksForTheFixedOne)
+{
+    char tmpl[] = "/tmp/kv520-date-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/script.txt") << "wait 100 ms\nquit\n";
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "--fixed-date" : "the host's date");
+        const std::string home = dir + (fixed ? "/fixed" : "/host");
+        const std::time_t before = std::time(nullptr);
+        const std::string command = "KV520_HOME=" + home + " " KV_BINARY " --headless --script " + dir + "/script.txt" +
+                                    (fixed ? " --fixed-date" : "") + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        struct stat st {};
+        ASSERT_EQ(stat((home + "/C/KV520/KV520.DEF").c_str(), &st), 0);
+        if (fixed) {
+            std::tm stamp{};
+            localtime_r(&st.st_mtime, &stamp);
+            EXPECT_EQ(stamp.tm_year + 1900, 2026);
+            EXPECT_EQ(stamp.tm_mon + 1, 1);
+            EXPECT_EQ(stamp.tm_mday, 5);
+            EXPECT_EQ(stamp.tm_hour, 9);
+        } else {
+            // DOS stamps to two seconds; the run takes well under a minute.
+            EXPECT_GE(st.st_mtime, before - 2);
+            EXPECT_LE(st.st_mtime, std::time(nullptr) + 60);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -91,13 +91,13 @@ std::string driveWithPrinterPort(int port)
 TEST(PrinterSinks, ThePrinterOnAnotherPortIsReachedThroughItsLptDevice)
 {
     // 378h is LPT2 and 278h LPT3 (3BCh and 378h come before them); with no sink given, the printer's
-    // device prints to the default file like LPT1.
+    // device prints PDF documents into the data home like LPT1.
     struct Case {
         std::vector<std::string> args;
         int port;
         std::string paper;
     } cases[] = {
-        {{"--printer-at", "278"}, 4, "lpt1.prn"},
+        {{"--printer-at", "278"}, 4, "prints/print-001.pdf"},
         {{"--printer-at", "278", "--printer", "LPT3=file:$DIR/lpt3"}, 4, "lpt3"},
         {{"--instrument", "sim@278", "--printer-at", "378", "--printer", "LPT2=file:$DIR/lpt2"}, 3, "lpt2"},
     };
@@ -107,7 +107,8 @@ TEST(PrinterSinks, ThePrinterOnAnotherPortIsReachedThroughItsLptDevice)
         args.insert(args.end(), {"--drive", "C=" + driveWithPrinterPort(c.port), "--text-log", "$DIR/text.log"});
         const auto run = runProgram(kStartLive + kPrintToPrinter + "wait 3 s\nkey a\nwait 1 s\nquit\n", args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.file(c.paper).size(), kPrintedBytes);
+        if (c.paper.ends_with(".pdf")) EXPECT_EQ(run.file(c.paper).rfind("%PDF-", 0), 0u) << "one PDF document";
+        else EXPECT_EQ(run.file(c.paper).size(), kPrintedBytes);
         EXPECT_EQ(run.file("text.log").find("OFF-LINE"), std::string::npos) << "the printer is on line";
     }
 }

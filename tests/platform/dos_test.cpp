@@ -459,6 +459,40 @@ TEST_F(DosTest, NewNamesNeverReplaceHostEntriesDosCannotSee)
     EXPECT_EQ(getHost(c / "SRC.TXT"), "src");
 }
 
+// A print job is what the program prints through one handle it opened on the printer: its close ends the
+// job of that device only; a handle opened for reading, a file and the standard PRN handle end none.
+TEST_F(DosTest, ClosingAPrinterHandleEndsOneJob)
+{
+    std::vector<std::string> jobs;
+    std::string printing;
+    dos->setPrinter("LPT1", [&](const uint8_t* b, size_t n) {
+        printing.append(reinterpret_cast<const char*>(b), n);
+        return true;
+    });
+    dos->setPrinterJobEnd("LPT1", [&] {
+        jobs.push_back(printing);
+        printing.clear();
+    });
+    int lpt2Jobs = 0;
+    dos->setPrinterJobEnd("LPT2", [&] { ++lpt2Jobs; });
+    uint16_t h = 0, done = 0, file = 0;
+    ASSERT_EQ(dos->create("PRN", 0, h), pc::kDosOk);
+    ASSERT_EQ(dos->create("NOTE.TXT", 0, file), pc::kDosOk);
+    dos->write(h, "page", 4, done);
+    dos->write(4, "+", 1, done);
+    dos->write(file, "x", 1, done);
+    dos->close(file);
+    EXPECT_TRUE(jobs.empty()) << "a file is no print job";
+    dos->close(h);
+    ASSERT_EQ(dos->open("LPT1", pc::DosOpenMode::read, h), pc::kDosOk);
+    dos->close(h);
+    ASSERT_EQ(dos->open("LPT1:", pc::DosOpenMode::write, h), pc::kDosOk);
+    dos->write(h, "copy", 4, done);
+    dos->close(h);
+    EXPECT_EQ(jobs, (std::vector<std::string>{"page+", "copy"}));
+    EXPECT_EQ(lpt2Jobs, 0);
+}
+
 TEST_F(DosTest, PrinterDevicesWriteToTheirSinks)
 {
     std::string lpt1, lpt2;

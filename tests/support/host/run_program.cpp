@@ -39,7 +39,8 @@ void launch(ProgramRun& run, std::vector<std::string> front, const std::vector<s
     for (auto& a : expanded)
         for (size_t at; (at = a.find("$DIR")) != std::string::npos;) a.replace(at, 4, run.dir);
 
-    std::vector<std::string> argv = {KV_BINARY, "--headless"};
+    // The DOS clock at its fixed date: what the program writes and shows repeats from run to run.
+    std::vector<std::string> argv = {KV_BINARY, "--headless", "--fixed-date"};
     argv.insert(argv.end(), front.begin(), front.end());
     argv.insert(argv.end(), expanded.begin(), expanded.end());
     pid_t pid = fork();

@@ -12,7 +12,7 @@ struct ProgramRun {
     std::string file(const std::string& name) const; // contents of dir/name, "" when missing
 };
 
-// Writes script to dir/script.txt and runs kv520 --headless --script with the given extra arguments;
+// Writes script to dir/script.txt and runs kv520 --headless --fixed-date --script with the given extra arguments;
 // KV520_HOME points into the scratch directory; "$DIR" in the script and the arguments stands for it. sigtermAfterMs > 0 sends SIGTERM after that much real time.
 ProgramRun runProgram(const std::string& script, const std::vector<std::string>& args = {}, int sigtermAfterMs = 0);
 
