@@ -4,12 +4,15 @@
 #include "display/crosshair.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
+#include "instrument/detection.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
 #include "screen/screen_layout.h"
 #include "display/trace_render.h"
 #include "screen/graphics_setup.h"
 #include "screen/mouse_cursor.h"
+#include "screen/video_draw.h"
+#include "platform/graph.h"
 
 namespace kv {
 
@@ -43,6 +46,15 @@ void refreshDevice(DeviceKind device)
     }
 }
 
+// Without an instrument every measurement ends without data: the device says why where its traces or
+// its meter are, in the words of the start-up screen, each time it is drawn.
+void showNoInstrument()
+{
+    if (!detection.missing) return;
+    writeLabel(pc::centreText, pc::topText, (kGraticuleLeft + kGraticuleRight) / 2, screenLayout.top + 2 * screenLayout.textUnit,
+               kNoInstrumentText);
+}
+
 } // namespace
 
 void refreshDeviceDisplay()
@@ -55,6 +67,7 @@ void refreshDeviceDisplay()
         hideMouseCursor();
     }
     refreshDevice(device);
+    showNoInstrument();
     if (takeOff) {
         m.cursorHidden = false;
         showMouseCursor();

@@ -22,6 +22,7 @@
 #include "host/ppdev_port.h"
 #include "host/script.h"
 #include "host/sinks.h"
+#include "host/sound_file.h"
 #include "instrument/link.h"
 #include "model/record_defaults.h"
 #include "platform/clock.h"
@@ -59,9 +60,11 @@ std::string textLogLine(int x, int y, int h, int v, int colour, std::string_view
 }
 
 // The files of the program directory that come with the program: the help index and the help text from
-// the sources, the guide and the print font from the build, all in the asset directory. They are put there
-// when missing and brought up to date when the installed copy differs.
-constexpr const char* kInstalledAssets[] = {"KV520ENG.INF", "KV520ENG.HLP", "KV520.DOC", "KV520.FNT"};
+// the sources, the guide, the print font and the standard settings files from the build, all in the asset
+// directory. They are put there when missing and brought up to date when the installed copy differs.
+constexpr const char* kInstalledAssets[] = {"KV520ENG.INF", "KV520ENG.HLP", "KV520.DOC",    "KV520.FNT",
+                                            "GENLIVE.SET",  "GENHOLD.SET",  "GENSPEC.SET",  "GENVOLT.SET",
+                                            "GENTRANS.SET", "MAINS50.SET",  "AUDIO20K.SET", "SLOWREC.SET"};
 
 std::string fileBytes(const fs::path& path)
 {
@@ -261,7 +264,7 @@ int runProgram(const Options& o)
         for (int c = 0; c < 2; ++c) {
             if (o.sourceText[c].empty()) continue;
             std::string err;
-            if (!sim::parseSource(o.sourceText[c], simOptions.input[c], err)) {
+            if (!sim::parseSource(o.sourceText[c], simOptions.input[c], err, readSoundFile)) {
                 std::cerr << "kv520: --ch" << c + 1 << ": " << err << "\n";
                 return exitUsage;
             }

@@ -61,7 +61,10 @@ struct Source {
 // amplitudes 0 or more; all values finite.
 // Returns true and fills source; on bad text returns false with a one-line message in error, source unchanged.
 // A wav path is opened here, so a missing or unreadable file is reported at once.
+// How a sound file becomes samples: loadWav below, or a host's reader of more kinds of sound file.
+using SoundFileReader = bool (*)(const std::string& path, WavData& data, std::string& error);
 bool parseSource(std::string_view text, Source& source, std::string& error);
+bool parseSource(std::string_view text, Source& source, std::string& error, SoundFileReader readSoundFile);
 // The forms above in one line, for a host's usage text.
 inline constexpr const char* kSourceSyntax =
     "gen | sine:FREQ:AMP[:OFFSET] | square:FREQ:AMP[:OFFSET][:duty=PCT] | triangle:FREQ:AMP[:OFFSET][:duty=PCT] | "
@@ -71,6 +74,8 @@ inline constexpr const char* kSourceSyntax =
 bool loadWav(const std::string& path, WavData& data, std::string& error);
 // Decodes WAV bytes already in memory (what loadWav does after reading the file).
 bool decodeWav(const std::vector<uint8_t>& bytes, WavData& data, std::string& error);
+// Fills in what follows from the samples (mean and largest step) once a reader has set them and the rate.
+void completeWavData(WavData& data);
 
 // The source's voltage at time t. With acCoupled, what passes the input's coupling capacitor in the steady
 // state: the mean is removed and a sine below a few hertz is attenuated and advanced as by a first-order
