@@ -3,6 +3,10 @@
 # icon, the README; and the Debian package made from the same layout.
 include(GNUInstallDirs)
 
+# Who answers for the package (its maintainer field and the changelog's signature); a build for
+# distribution names its own with -DKV_MAINTAINER="NAME <ADDRESS>".
+set(KV_MAINTAINER "KV520 team <team@kv520.example>" CACHE STRING "Maintainer of the Debian package")
+
 # The desktop icon: a sine on an oscilloscope screen, drawn as SVG with strokes that still read at
 # 16x16; the pixel sizes desktops look for first are rendered from it.
 set(icon_svg ${PROJECT_SOURCE_DIR}/packaging/icons/kv520.svg)
@@ -46,8 +50,6 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kv520)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Who answers for the package; a build for distribution names its own with -DKV_MAINTAINER=.
-set(KV_MAINTAINER "KV520 team <team@kv520.local>" CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${KV_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KV_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "operating software of the KV520 two-channel measuring instrument")

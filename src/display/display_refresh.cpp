@@ -46,16 +46,16 @@ void refreshDevice(DeviceKind device)
     }
 }
 
-// Without an instrument every measurement ends without data: the device says why where its traces or
-// its meter are, in the words of the start-up screen, each time it is drawn.
-void showNoInstrument()
+} // namespace
+
+void showInstrumentMissing()
 {
     if (!detection.missing) return;
-    writeLabel(pc::centreText, pc::topText, (kGraticuleLeft + kGraticuleRight) / 2, screenLayout.top + 2 * screenLayout.textUnit,
-               kNoInstrumentText);
+    // Near the top of the traces, where a trace at its zero line leaves room; below the meter's panels.
+    const int y = DeviceKind(shared.currentDevice) == DeviceKind::Volt ? meterPanelBounds().bottom + screenLayout.textUnit
+                                                                      : screenLayout.top + 2 * screenLayout.textUnit;
+    writeLabel(pc::centreText, pc::topText, (kGraticuleLeft + kGraticuleRight) / 2, y, kNoInstrumentText);
 }
-
-} // namespace
 
 void refreshDeviceDisplay()
 {
@@ -67,7 +67,8 @@ void refreshDeviceDisplay()
         hideMouseCursor();
     }
     refreshDevice(device);
-    showNoInstrument();
+    // A trace may have run through the words; the meter leaves them alone.
+    if (device != DeviceKind::Volt) showInstrumentMissing();
     if (takeOff) {
         m.cursorHidden = false;
         showMouseCursor();

@@ -147,7 +147,7 @@ std::string usageText()
            "                          (SDL's OpenGL renderer)\n"
            "  --help, --version\n"
            "\n"
-           "Options may be written --name=value and shortened to any unambiguous beginning.\n"
+           "Long options take their value as --OPTION=VALUE too, and any unambiguous beginning of a name.\n"
            "Program parameters: 1 and 2 a device (LIVE HOLD SPECTRUM VOLT TRANS) or a settings file,\n"
            "3 START to measure at once, 4 the data file for automatic disk writing.\n"
            "\n"

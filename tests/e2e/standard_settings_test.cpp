@@ -44,22 +44,24 @@ constexpr int kLeft = 70, kTop = 20, kBottom = 276, kCentre = 148;
 struct Screen {
     pc::Frame frame;
     uint32_t at(int x, int y) const { return frame.pixels[size_t(y * frame.width + x)]; }
-    // The colour of the one trace on the screen: what inside the trace area is neither the background
-    // (the most of it) nor the graticule's dots (the colour of its frame).
+    // The colour of the one trace on the screen: the most of what inside the trace area is neither the
+    // background (the most of it) nor the graticule (its frame, its dots; its centre lines, in colours
+    // of their own, are not counted). The rows of the spectrum's MEASURING box at the bottom are left out.
     uint32_t traceColour() const
     {
         std::map<uint32_t, int> count;
-        for (int y = kTop + 1; y < kBottom; ++y)
-            for (int x = kLeft + 1; x < kLeft + 500; ++x) ++count[at(x, y)];
-        const uint32_t frameColour = at(kLeft, kCentre);
+        for (int y = kTop + 1; y < kBottom - 12; ++y)
+            for (int x = kLeft + 1; x < kLeft + 500; ++x)
+                if (x != kLeft + 250 && y != kCentre) ++count[at(x, y)];
         uint32_t background = 0;
         int most = -1;
         for (const auto& [c, n] : count)
             if (n > most) most = n, background = c;
+        const uint32_t graticule[] = {background, at(kLeft, kCentre), at(kLeft + 250, kTop + 3), at(kLeft + 3, kCentre)};
         uint32_t trace = background;
         most = -1;
         for (const auto& [c, n] : count)
-            if (c != background && c != frameColour && n > most) most = n, trace = c;
+            if (std::find(std::begin(graticule), std::end(graticule), c) == std::end(graticule) && n > most) most = n, trace = c;
         return trace;
     }
     // Per column, the mean row of the trace's pixels (-1 where it has none).
@@ -95,7 +97,7 @@ TEST(StandardSettings, TheListOffersEachUnderItsDescriptionWithItsText)
 {
     // The list of a fresh start, taken at the first entry; GENERATOR IN LIVE's text below the list when
     // the cursor stands on it.
-    const auto run = kvtest::runProgram(repeat("key right\n", 17) + "wait 300 ms\nkey enter\nwait 50 ms\nkey down\nkey down\n"
+    const auto run = kvtest::runProgram("wait 300 ms\n" + repeat("key right\n", 17) + "key enter\nwait 50 ms\nkey down\nkey down\n"
                                         "key enter\nwait 100 ms\nkey down\nkey down\nwait 100 ms\nkey esc\nquit\n",
                                         {"--text-log", "$DIR/text.log"});
     ASSERT_EQ(run.status, 0) << run.err;
