@@ -5,9 +5,12 @@
 // peak) shows well; the typical set-ups then change what they are about. The first record's guard mark
 // keeps SAVE SETTINGS from overwriting a standard file.
 //
-// usage: standard_settings DIRECTORY
+// usage: standard_settings DIRECTORY NAME...   (the names the build installs, each without .SET: they
+// must be the files of the table below, so that the build and the table cannot part)
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "files/settings_files.h"
@@ -123,8 +126,15 @@ const StandardFile kFiles[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: standard_settings DIRECTORY\n");
+    const std::set<std::string> asked(argv + std::min(argc, 2), argv + argc), made = [] {
+        std::set<std::string> names;
+        for (const StandardFile& f : kFiles) names.insert(f.name);
+        return names;
+    }();
+    if (argc < 2 || asked != made) {
+        std::fprintf(stderr, "usage: standard_settings DIRECTORY NAME... with the names:");
+        for (const std::string& name : made) std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
         return 2;
     }
     for (const StandardFile& f : kFiles) {
