@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +110,25 @@ TEST(StandardSettings, TheListOffersEachUnderItsDescriptionWithItsText)
     // Each is where the host put it, as the program's SAVE writes a settings file.
     for (const char* name : {"GENLIVE", "GENHOLD", "GENSPEC", "GENVOLT", "GENTRANS", "MAINS50", "AUDIO20K", "SLOWREC"})
         EXPECT_EQ(run.file(std::string("C/KV520/") + name + ".SET").size(), 6000u) << name;
+}
+
+TEST(StandardSettings, SaveKeepsAStandardFileAsItCame)
+{
+    // SAVE (the fourth entry of SETTINGS) under the name of a standard file: asked to overwrite, Y, and
+    // the file refuses; it stays as the host put it.
+    const auto run = kvtest::runProgram("wait 300 ms\n" + repeat("key right\n", 17) +
+                                            "key enter\nwait 50 ms\nkey down\nkey down\nkey down\nkey enter\nwait 100 ms\n"
+                                            "type GENLIVE\nkey enter\nwait 100 ms\nkey y\nwait 100 ms\nkey enter\nkey esc\nquit\n",
+                                        {"--text-log", "$DIR/text.log"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = run.file("text.log");
+    EXPECT_NE(log.find("GENLIVE.SET ? (Y/N)"), std::string::npos) << log;
+    EXPECT_NE(log.find("This SET file can not be overwrite !"), std::string::npos);
+    std::ifstream shipped(std::string(KV_BINARY).substr(0, std::string(KV_BINARY).rfind("/bin/")) + "/share/kv520/GENLIVE.SET",
+                          std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(shipped), {}};
+    ASSERT_EQ(original.size(), 6000u);
+    EXPECT_EQ(run.file("C/KV520/GENLIVE.SET"), original);
 }
 
 TEST(StandardSettings, OscilloscopeSettingsShowPeriodsOfTheGeneratorsSine)
