@@ -52,8 +52,9 @@ struct Source {
 //   triangle:FREQ:AMP[:OFFSET][:duty=PERCENT]  share of the period spent rising (default 50)
 //   noise:AMP[:OFFSET]               uniform noise within OFFSET +- AMP
 //   dc:VOLTS
-//   wav:PATH[:AMP]                   a PCM WAV file (8-bit unsigned or 16-bit, mono or stereo) played in a
-//                                    loop; AMP is the volts of digital full scale (default 1)
+//   wav:PATH[:AMP]                   a sound file played in a loop, mixed to mono; AMP is the volts of digital
+//                                    full scale (default 1). loadWav reads PCM WAV (8-bit unsigned or 16-bit,
+//                                    mono or stereo); a host may pass a reader of more kinds.
 //   ohm:OHMS                         a resistor on channel 2's ohm input (0 or more)
 //   amp:AMPERES                      a current into channel 2's ampere input
 // Any voltage source may end in +noise=PEAK to add uniform noise of that peak value, e.g. sine:1000:1+noise=0.01.
