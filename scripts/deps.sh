@@ -1,6 +1,6 @@
 # Shared by the run and test scripts: makes sure the Debian packages of the build are present.
 # Installs them when it can (root, or sudo without a password); otherwise prints the exact command.
-KV_PACKAGES="cmake ninja-build g++ pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libpng-dev libfftw3-dev console-setup-linux xvfb xauth xdotool dpkg-dev file man-db desktop-file-utils libcairo2-dev poppler-utils libcups2-dev cups-daemon cups-client sox python3-numpy"
+KV_PACKAGES="cmake ninja-build g++ pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libpng-dev libfftw3-dev console-setup-linux xvfb xauth xdotool dpkg-dev file man-db desktop-file-utils libcairo2-dev poppler-utils libcups2-dev cups-daemon cups-client sox python3-numpy librsvg2-bin libsndfile1-dev"
 
 kv_ensure_packages() {
     local missing=()

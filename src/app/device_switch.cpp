@@ -334,6 +334,7 @@ void switchDevice(bool forcePanel, bool resetTransRecords)
         const int previous = shared.previousDevice;
         const int previousLayout = leavePreviousDevice();
         enterCurrentDevice(previousLayout, previous, forcePanel, resetTransRecords);
+        showInstrumentMissing();
         shared.previousDevice = shared.currentDevice;
         if (cursorTaken) {
             m.cursorHidden = false;

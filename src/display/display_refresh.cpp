@@ -4,12 +4,15 @@
 #include "display/crosshair.h"
 #include "display/meter_display.h"
 #include "display/volt_measurements.h"
+#include "instrument/detection.h"
 #include "model/record_access.h"
 #include "model/shared_state.h"
 #include "screen/screen_layout.h"
 #include "display/trace_render.h"
 #include "screen/graphics_setup.h"
 #include "screen/mouse_cursor.h"
+#include "screen/video_draw.h"
+#include "platform/graph.h"
 
 namespace kv {
 
@@ -45,6 +48,15 @@ void refreshDevice(DeviceKind device)
 
 } // namespace
 
+void showInstrumentMissing()
+{
+    if (!detection.missing) return;
+    // Near the top of the traces, where a trace at its zero line leaves room; below the meter's panels.
+    const int y = DeviceKind(shared.currentDevice) == DeviceKind::Volt ? meterPanelBounds().bottom + screenLayout.textUnit
+                                                                      : screenLayout.top + 2 * screenLayout.textUnit;
+    writeLabel(pc::centreText, pc::topText, (kGraticuleLeft + kGraticuleRight) / 2, y, kNoInstrumentText);
+}
+
 void refreshDeviceDisplay()
 {
     const DeviceKind device = DeviceKind(shared.currentDevice);
@@ -55,6 +67,8 @@ void refreshDeviceDisplay()
         hideMouseCursor();
     }
     refreshDevice(device);
+    // A trace may have run through the words; the meter leaves them alone.
+    if (device != DeviceKind::Volt) showInstrumentMissing();
     if (takeOff) {
         m.cursorHidden = false;
         showMouseCursor();

@@ -10,6 +10,11 @@ namespace kv {
 // after every acquisition and by command handlers after a setting changes.
 void refreshDeviceDisplay();
 
+// When no instrument answered, says so (" KV520 not found ", as the start-up screen did) on the current
+// device's screen: every measurement ends without data then. Called by the device switch once the screen is
+// built, and by refreshDeviceDisplay after the traces.
+void showInstrumentMissing();
+
 // As storeCurrentRecord, except that VOLT keeps its record; then redraws the device's screen unless the
 // device is LIVE and running, whose next measurement redraws anyway.
 void storeCurrentRecordAndRedraw(const DeviceRecord& copy);

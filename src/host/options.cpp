@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string_view>
 
 #include "host/monkey.h"
 #include "host/pdf_sink.h"
@@ -25,6 +26,80 @@ bool parseHexPort(const std::string& text, uint16_t& port)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     port = uint16_t(std::stoul(text, nullptr, 16));
     return true;
+}
+
+// The long options and whether each takes a value, for the GNU conventions of the command line.
+struct LongOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr LongOption kLongOptions[] = {
+    {"help", false},          {"version", false},       {"headless", false},      {"fullscreen", false},
+    {"renderer", true},       {"script", true},         {"monkey", true},         {"monkey-layout", true},
+    {"adapter", true},        {"instrument", true},     {"ch1", true},            {"ch2", true},
+    {"sim-memory", true},     {"sim-slow-cable", false}, {"every-access", false}, {"drive", true},
+    {"printer", true},        {"printer-at", true},     {"printer-state", true},  {"trace-ports", true},
+    {"text-log", true},       {"screenshot-dir", true}, {"scale", true},
+};
+
+// The command line as getopt_long reads it, written out in the one form the parser below takes: a long
+// option may be any unambiguous beginning of its name and may carry its value as --name=value; the
+// arguments that are not options (the program's parameters) may stand anywhere and come out after "--",
+// as does everything after a "--" of the command line. An option's own value is never taken for a
+// parameter. Empty when the line is understood, else why not.
+std::string tokenise(const std::vector<std::string>& args, std::vector<std::string>& out)
+{
+    std::vector<std::string> parameters;
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a.rfind("--", 0) != 0) {
+            // A short option (-h) stays as it is; anything else is a parameter.
+            if (a.size() > 1 && a[0] == '-') out.push_back(a);
+            else parameters.push_back(a);
+            continue;
+        }
+        const size_t eq = a.find('=');
+        const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        const LongOption* match = nullptr;
+        std::string candidates; // the options name begins, when it is not one of them
+        int count = 0;
+        for (const LongOption& o : kLongOptions) {
+            const std::string_view full = o.name;
+            if (full == name) {
+                match = &o;
+                count = 1;
+                break;
+            }
+            if (!name.empty() && full.starts_with(name)) {
+                match = &o;
+                candidates += " --" + std::string(full);
+                ++count;
+            }
+        }
+        if (count > 1) return "option '--" + name + "' is ambiguous:" + candidates;
+        if (!match) {
+            out.push_back(a); // the parser names it unknown
+            continue;
+        }
+        out.push_back(std::string("--") + match->name);
+        if (eq != std::string::npos) {
+            if (!match->takesValue) return std::string("option '--") + match->name + "' takes no value";
+            out.push_back(a.substr(eq + 1));
+        } else if (match->takesValue && i + 1 < args.size()) {
+            out.push_back(args[++i]);
+        }
+    }
+    parameters.insert(parameters.end(), args.begin() + long(i), args.end());
+    if (!parameters.empty()) {
+        out.push_back("--");
+        out.insert(out.end(), parameters.begin(), parameters.end());
+    }
+    return {};
 }
 
 } // namespace
@@ -55,7 +130,8 @@ std::string usageText()
            "                          simulator inputs (default: ch1 the generator, ch2 0 V): gen,\n"
            "                          sine:FREQ:AMP[:OFFSET], square:FREQ:AMP[:OFFSET][:duty=PCT],\n"
            "                          triangle:..., noise:AMP[:OFFSET], dc:V, wav:FILE[:AMP], ohm:R, amp:I;\n"
-           "                          voltage signals may end in +noise=PEAK\n"
+           "                          voltage signals may end in +noise=PEAK; wav: reads WAV of any\n"
+           "                          sample kind, FLAC and the other sound files libsndfile reads\n"
            "  --sim-memory KIND       simulator calibration memory: calibrated (default), nopresence,\n"
            "                          blank, corrupt\n"
            "  --sim-slow-cable        simulator: a cable that needs the slow I/O setting\n"
@@ -86,6 +162,7 @@ std::string usageText()
            "                          (SDL's OpenGL renderer)\n"
            "  --help, --version\n"
            "\n"
+           "Long options take their value as --OPTION=VALUE too, and any unambiguous beginning of a name.\n"
            "Program parameters: 1 and 2 a device (LIVE HOLD SPECTRUM VOLT TRANS) or a settings file,\n"
            "3 START to measure at once, 4 the data file for automatic disk writing.\n"
            "\n"
@@ -114,7 +191,7 @@ std::string defaultDataHome()
     return "./kv520-data";
 }
 
-ParseResult parseOptions(const std::vector<std::string>& args)
+ParseResult parseOptions(const std::vector<std::string>& commandLine)
 {
     ParseResult r;
     Options& o = r.options;
@@ -122,6 +199,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         r.error = std::move(message);
         return r;
     };
+    std::vector<std::string> args;
+    if (std::string error = tokenise(commandLine, args); !error.empty()) return fail(error);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {

@@ -26,6 +26,7 @@
 #include "host/script.h"
 #include "host/seeding.h"
 #include "host/sinks.h"
+#include "host/sound_file.h"
 #include "instrument/link.h"
 #include "model/record_defaults.h"
 #include "platform/clock.h"
@@ -279,7 +280,7 @@ int runProgram(const Options& o, std::function<bool(uint64_t nowUs)> enough)
         for (int c = 0; c < 2; ++c) {
             if (o.sourceText[c].empty()) continue;
             std::string err;
-            if (!sim::parseSource(o.sourceText[c], simOptions.input[c], err)) {
+            if (!sim::parseSource(o.sourceText[c], simOptions.input[c], err, readSoundFile)) {
                 std::cerr << "kv520: --ch" << c + 1 << ": " << err << "\n";
                 return exitUsage;
             }

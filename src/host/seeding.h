@@ -1,5 +1,6 @@
 // The program directory C:\KV520 put in place at every start: the program's file KV520.EXE when it is
-// missing, and the files that come with the program (help, guide, print font) from the asset directory.
+// missing, and the files that come with the program (help, guide, print font, standard settings) from the
+// asset directory.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +11,9 @@
 namespace host {
 
 // The shipped files of the program directory, as the asset directory holds them.
-inline constexpr const char* kSeededFiles[] = {"KV520ENG.INF", "KV520ENG.HLP", "KV520.DOC", "KV520.FNT"};
+inline constexpr const char* kSeededFiles[] = {"KV520ENG.INF", "KV520ENG.HLP", "KV520.DOC",    "KV520.FNT",
+                                              "GENLIVE.SET",  "GENHOLD.SET",  "GENSPEC.SET",  "GENVOLT.SET",
+                                              "GENTRANS.SET", "MAINS50.SET",  "AUDIO20K.SET", "SLOWREC.SET"};
 // Beside them, the digests of the copies the host put there (invisible to DOS: not an 8.3 name).
 inline constexpr const char* kSeedRecordName = ".kv520-seeded";
 // No shipped file comes near it; a larger file under a seeded name is not read.

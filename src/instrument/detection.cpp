@@ -136,11 +136,12 @@ void startupDetection()
     }
     cal.triggerOffset.fill(0);
 
-    if (detectInstrument()) {
+    detection.missing = !detectInstrument();
+    if (!detection.missing) {
         detection.startupMessage = " KV520 found on address " + portName(instrumentLink.port);
         loadCalibration();
     } else {
-        detection.startupMessage = " KV520 not found ";
+        detection.startupMessage = std::string(kNoInstrumentText);
     }
     cal.triggerOffset.fill(0);
 }
@@ -154,6 +155,7 @@ DeviceInfoText beginDeviceInfo()
 {
     DeviceInfoText info;
     info.connected = detectInstrument();
+    detection.missing = !info.connected;
     if (!info.connected) {
         info.lines = {" KV520 is not connect ", " check 25 SUB-D connector ", " and check the power of the KV310"};
         return info;

@@ -93,9 +93,13 @@ struct CalibrationTables {
 struct DetectionState {
     CalibrationTables calibration; // the tables, defaults until loaded
     std::string startupMessage{};  // result of startupDetection, for the start-up screen's message row
+    bool missing = false;          // no instrument answered the last detection
 };
 
 extern DetectionState detection;
+
+// What the start-up screen, and every device after it, says when no instrument answers.
+inline constexpr std::string_view kNoInstrumentText = " KV520 not found ";
 
 // The candidate port bases, in the order detection tries them.
 inline constexpr std::array<uint16_t, 4> kCandidatePorts = {0x3BC, 0x378, 0x278, 0x33C};

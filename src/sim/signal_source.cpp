@@ -139,7 +139,6 @@ bool decodeWav(const std::vector<uint8_t>& b, WavData& data, std::string& error)
             }
             data.rateHz = rate;
             data.samples.resize(frames);
-            double sum = 0;
             for (size_t f = 0; f < frames; ++f) {
                 double v = 0;
                 for (int c = 0; c < channels; ++c) {
@@ -147,12 +146,8 @@ bool decodeWav(const std::vector<uint8_t>& b, WavData& data, std::string& error)
                     v += bits == 8 ? (b[p] - 128) / 128.0 : static_cast<int16_t>(readLe(b, p, 2)) / 32768.0;
                 }
                 data.samples[f] = static_cast<float>(v / channels);
-                sum += data.samples[f];
             }
-            data.mean = sum / static_cast<double>(frames);
-            data.maxStep = 0;
-            for (size_t f = 0; f < frames; ++f)
-                data.maxStep = std::max(data.maxStep, std::fabs(double(data.samples[(f + 1) % frames]) - data.samples[f]));
+            completeWavData(data);
             return true;
         }
         at = body + static_cast<size_t>(size) + (size & 1);
@@ -160,6 +155,17 @@ bool decodeWav(const std::vector<uint8_t>& b, WavData& data, std::string& error)
     }
     error = haveFormat ? "WAV file has no data chunk" : "WAV file has no format chunk";
     return false;
+}
+
+void completeWavData(WavData& data)
+{
+    const size_t frames = data.samples.size();
+    double sum = 0;
+    for (float v : data.samples) sum += v;
+    data.mean = frames ? sum / static_cast<double>(frames) : 0;
+    data.maxStep = 0;
+    for (size_t f = 0; f < frames; ++f)
+        data.maxStep = std::max(data.maxStep, std::fabs(double(data.samples[(f + 1) % frames]) - data.samples[f]));
 }
 
 bool loadWav(const std::string& path, WavData& data, std::string& error)
@@ -184,7 +190,9 @@ bool loadWav(const std::string& path, WavData& data, std::string& error)
     return true;
 }
 
-bool parseSource(std::string_view text, Source& source, std::string& error)
+bool parseSource(std::string_view text, Source& source, std::string& error) { return parseSource(text, source, error, loadWav); }
+
+bool parseSource(std::string_view text, Source& source, std::string& error, SoundFileReader readSoundFile)
 {
     Source s;
     s.text = std::string(text);
@@ -265,7 +273,7 @@ bool parseSource(std::string_view text, Source& source, std::string& error)
         }
         auto wav = std::make_shared<WavData>();
         std::string why;
-        if (!loadWav(std::string(path), *wav, why)) return fail(why);
+        if (!readSoundFile(std::string(path), *wav, why)) return fail(why);
         s.kind = SourceKind::wav;
         s.wav = std::move(wav);
     } else if (kind == "ohm") {

@@ -52,8 +52,9 @@ struct Source {
 //   triangle:FREQ:AMP[:OFFSET][:duty=PERCENT]  share of the period spent rising (default 50)
 //   noise:AMP[:OFFSET]               uniform noise within OFFSET +- AMP
 //   dc:VOLTS
-//   wav:PATH[:AMP]                   a PCM WAV file (8-bit unsigned or 16-bit, mono or stereo) played in a
-//                                    loop; AMP is the volts of digital full scale (default 1)
+//   wav:PATH[:AMP]                   a sound file played in a loop, mixed to mono; AMP is the volts of digital
+//                                    full scale (default 1). loadWav reads PCM WAV (8-bit unsigned or 16-bit,
+//                                    mono or stereo); a host may pass a reader of more kinds.
 //   ohm:OHMS                         a resistor on channel 2's ohm input (0 or more)
 //   amp:AMPERES                      a current into channel 2's ampere input
 // Any voltage source may end in +noise=PEAK to add uniform noise of that peak value, e.g. sine:1000:1+noise=0.01.
@@ -61,7 +62,10 @@ struct Source {
 // amplitudes 0 or more; all values finite.
 // Returns true and fills source; on bad text returns false with a one-line message in error, source unchanged.
 // A wav path is opened here, so a missing or unreadable file is reported at once.
+// How a sound file becomes samples: loadWav below, or a host's reader of more kinds of sound file.
+using SoundFileReader = bool (*)(const std::string& path, WavData& data, std::string& error);
 bool parseSource(std::string_view text, Source& source, std::string& error);
+bool parseSource(std::string_view text, Source& source, std::string& error, SoundFileReader readSoundFile);
 // The forms above in one line, for a host's usage text.
 inline constexpr const char* kSourceSyntax =
     "gen | sine:FREQ:AMP[:OFFSET] | square:FREQ:AMP[:OFFSET][:duty=PCT] | triangle:FREQ:AMP[:OFFSET][:duty=PCT] | "
@@ -71,6 +75,8 @@ inline constexpr const char* kSourceSyntax =
 bool loadWav(const std::string& path, WavData& data, std::string& error);
 // Decodes WAV bytes already in memory (what loadWav does after reading the file).
 bool decodeWav(const std::vector<uint8_t>& bytes, WavData& data, std::string& error);
+// Fills in what follows from the samples (mean and largest step) once a reader has set them and the rate.
+void completeWavData(WavData& data);
 
 // The source's voltage at time t. With acCoupled, what passes the input's coupling capacitor in the steady
 // state: the mean is removed and a sine below a few hertz is attenuated and advanced as by a first-order

@@ -130,9 +130,11 @@ TEST_F(StartupTest, StartsUpInItsFixedOrderAndEndsOnHostClose)
     // The label tables are built after the start-up screen is up and again after detection, which reports
     // on the screen's message row: that report is the check point of the first build, which takes the
     // tables away to see them built again; the defaults loaded meanwhile put the traces on the centre line.
+    bool reported = false; // the device's screen says it again once it is built
     pc.machine.video->textObserver = [&](int, int, int, int, int, std::string_view t) {
         texts.emplace_back(t);
-        if (t != " KV520 not found ") return;
+        if (t != " KV520 not found " || reported) return;
+        reported = true;
         EXPECT_NE(std::find(texts.begin(), texts.end(), " Please wait... "), texts.end())
             << "the start-up screen is up before the label tables are built";
         EXPECT_FALSE(kv::tables.timePerDivLabel[1].empty());

@@ -193,4 +193,47 @@ TEST(Options, ParsesTheCommandLine)
         EXPECT_NE(host::parseOptions(bad).error, "") << bad[0];
 }
 
+// The GNU forms getopt_long reads: --name=value, an unambiguous beginning of a name, parameters anywhere and
+// everything after "--" a parameter; an option's value is never taken for a parameter.
+TEST(Options, TakesTheGnuFormsOfLongOptionsAndParameters)
+{
+    using Params = std::vector<std::string>;
+    struct Case {
+        std::vector<std::string> args;
+        std::string error; // a part of the message; "" when the line is understood
+        bool (*holds)(const host::Options&);
+    } cases[] = {
+        {{"--scale=2"}, "", [](const host::Options& o) { return o.scale == 2; }},
+        {{"--scal", "3"}, "", [](const host::Options& o) { return o.scale == 3; }},
+        {{"--instr=none", "--head"}, "", [](const host::Options& o) { return o.instrument == host::InstrumentKind::None && o.headless; }},
+        {{"--drive=C=/tmp/x=y"}, "", [](const host::Options& o) { return o.drives.at('C') == "/tmp/x=y"; }},
+        {{"--printer", "LPT1=file:a", "--printer-a=none"}, "",
+         [](const host::Options& o) { return o.printers.at("LPT1") == "file:a" && o.printerPlace == host::PrinterPlace::None; }},
+        {{"HOLD", "--headless", "--script", "LIVE", "--", "START"}, "",
+         [](const host::Options& o) { return o.scriptPath == "LIVE" && o.programParameters == Params{"HOLD", "START"}; }},
+        {{"--", "--headless", "-h"}, "",
+         [](const host::Options& o) { return !o.headless && !o.showHelp && o.programParameters == Params{"--headless", "-h"}; }},
+        {{"--ch1=sine:50:1", "--ch2", "--scale"}, "", [](const host::Options& o) { return o.sourceText[0] == "sine:50:1" && o.sourceText[1] == "--scale"; }},
+        {{"--sc=2"}, "'--sc' is ambiguous: --script --screenshot-dir --scale", nullptr},
+        {{"--ch", "gen"}, "ambiguous", nullptr},
+        {{"--headless=yes"}, "'--headless' takes no value", nullptr},
+        {{"--scale="}, "--scale needs a number", nullptr},
+        {{"--scale"}, "--scale needs a number", nullptr},
+        {{"LIVE", "HOLD", "--", "START", "D", "E"}, "at most four", nullptr},
+        {{"--colour"}, "unknown option '--colour'", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const host::ParseResult r = host::parseOptions(c.args);
+        if (c.error.empty()) {
+            ASSERT_EQ(r.error, "");
+            EXPECT_TRUE(c.holds(r.options));
+        } else {
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        }
+    }
+}
+
 } // namespace
