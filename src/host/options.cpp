@@ -39,7 +39,8 @@ constexpr LongOption kLongOptions[] = {
     {"adapter", true},        {"instrument", true},     {"ch1", true},            {"ch2", true},
     {"sim-memory", true},     {"sim-slow-cable", false}, {"every-access", false}, {"drive", true},
     {"printer", true},        {"printer-at", true},     {"printer-state", true},  {"trace-ports", true},
-    {"text-log", true},       {"screenshot-dir", true}, {"scale", true},
+    {"text-log", true},       {"screenshot-dir", true}, {"scale", true},          {"paper", true},
+    {"fixed-date", false},
 };
 
 // The command line as getopt_long reads it, written out in the one form the parser below takes: a long

@@ -10,6 +10,7 @@ namespace host {
 
 bool readSoundFile(const std::string& path, sim::WavData& data, std::string& error)
 {
+    if (!sim::isSoundFileKind(path, error)) return false;
     SF_INFO info{};
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
     if (!file) {

@@ -168,15 +168,21 @@ void completeWavData(WavData& data)
         data.maxStep = std::max(data.maxStep, std::fabs(double(data.samples[(f + 1) % frames]) - data.samples[f]));
 }
 
-bool loadWav(const std::string& path, WavData& data, std::string& error)
+bool isSoundFileKind(const std::string& path, std::string& error)
 {
     // A directory cannot be read as a stream, and a FIFO nobody writes would be waited on for good.
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!ec && !std::filesystem::is_regular_file(status)) {
-        error = "WAV file '" + path + "' is " + (std::filesystem::is_directory(status) ? "a directory" : "not a regular file");
+        error = "sound file '" + path + "' is " + (std::filesystem::is_directory(status) ? "a directory" : "not a regular file");
         return false;
     }
+    return true;
+}
+
+bool loadWav(const std::string& path, WavData& data, std::string& error)
+{
+    if (!isSoundFileKind(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open WAV file '" + path + "'";

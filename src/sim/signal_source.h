@@ -73,6 +73,9 @@ inline constexpr const char* kSourceSyntax =
 
 // Reads a WAV file; false with a message when it is not a PCM WAV of the supported kinds.
 bool loadWav(const std::string& path, WavData& data, std::string& error);
+// Whether path is a file a sound file reader may open: a regular file or none (the reader says it is
+// missing). Else false with why in error.
+bool isSoundFileKind(const std::string& path, std::string& error);
 // Decodes WAV bytes already in memory (what loadWav does after reading the file).
 bool decodeWav(const std::vector<uint8_t>& bytes, WavData& data, std::string& error);
 // Fills in what follows from the samples (mean and largest step) once a reader has set them and the rate.

@@ -154,7 +154,9 @@ TEST(Seeding, AUsersOwnOrEditedFileSurvivesARestartAndAStaleCopyOfTheHostsIsRefr
     // Nothing but the seeded files, KV520.EXE and the record: no scratch file is left.
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{".kv520-seeded", "KV520.DOC", "KV520.EXE", "KV520.FNT", "KV520ENG.HLP", "KV520ENG.INF"}));
+    std::set<std::string> expected = {".kv520-seeded", "KV520.EXE"};
+    expected.insert(std::begin(host::kSeededFiles), std::end(host::kSeededFiles));
+    EXPECT_EQ(names, expected);
 }
 
 TEST(SafeFile, AReplacementIsWholeAndNeverGoesThroughALinkOrIntoASpecialFile)
