@@ -18,17 +18,12 @@
 
 namespace {
 
+using kvtest::repeat;
 using kvtest::runProgram;
 
 // The graticule of the VGA screen: x = 70 … 570, y = 20 … 276.
 constexpr int kLeft = 70, kRight = 570, kTop = 20, kBottom = 276;
 
-std::string repeat(const std::string& line, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += line;
-    return s;
-}
 // Enter on panel key k of the advanced layout, the selection standing on key 1.
 std::string panelKey(int k) { return repeat("key right\n", k - 1) + "key enter\nwait 100 ms\n"; }
 std::string back(int k) { return repeat("key left\n", k - 1); }

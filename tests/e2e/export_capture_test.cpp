@@ -24,14 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::repeat;
 using kvtest::runProgram;
 
-std::string repeat(const std::string& line, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += line;
-    return s;
-}
 // Enter on panel key k of the advanced layout, the selection standing on key 1.
 std::string panelKey(int k) { return repeat("key right\n", k - 1) + "key enter\nwait 100 ms\n"; }
 

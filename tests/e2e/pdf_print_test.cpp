@@ -14,14 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::repeat;
 using kvtest::runProgram;
-
-std::string repeat(const std::string& line, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += line;
-    return s;
-}
 
 // PRINT is panel key 13 (two rows down from key 1); its popup "PRINT TO" opens on DISK, Down is PRINTER.
 const std::string kPrintPage = "key down\nkey down\nkey enter\nwait 100 ms\nkey down\nkey enter\nwait 4 s\n";

@@ -17,14 +17,8 @@ namespace {
 
 using kvtest::MeterReader;
 using kvtest::meterNumber;
+using kvtest::repeat;
 using kvtest::runProgram;
-
-std::string repeat(const std::string& line, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += line;
-    return s;
-}
 
 std::vector<std::string> defLines(const std::string& text)
 {

@@ -88,4 +88,11 @@ ProgramRun runHeadless(const std::vector<std::string>& args)
     return run;
 }
 
+std::string repeat(const std::string& line, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+}
+
 } // namespace kvtest

@@ -16,6 +16,9 @@ struct ProgramRun {
 // KV520_HOME points into the scratch directory; "$DIR" in the script and the arguments stands for it. sigtermAfterMs > 0 sends SIGTERM after that much real time.
 ProgramRun runProgram(const std::string& script, const std::vector<std::string>& args = {}, int sigtermAfterMs = 0);
 
+// A script line (or lines) n times over.
+std::string repeat(const std::string& line, int n);
+
 // The same without a script: kv520 --headless and the arguments alone (a monkey run, for one).
 ProgramRun runHeadless(const std::vector<std::string>& args);
 
