@@ -19,13 +19,15 @@ DirectoryEntry entryOf(const pc::DosFindData& found) { return {found.attributes,
 
 bool byName(const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; }
 
-// The files (not directories) that match the listing's mask in its directory, at most `room` of them.
-std::vector<DirectoryEntry> matchingFiles(const DirectoryListing& listing, size_t room)
+// The files (not directories) that match the listing's mask in its directory, at most `room` of them;
+// unreadable tells whether the directory could not be read.
+std::vector<DirectoryEntry> matchingFiles(const DirectoryListing& listing, size_t room, bool& unreadable)
 {
     std::vector<DirectoryEntry> files;
     pc::DosFindData found;
-    for (uint16_t r = pc::dos().findFirst(listing.directory + listing.mask, pc::kAttrArchive, found);
-         r == pc::kDosOk && files.size() < room; r = pc::dos().findNext(found))
+    uint16_t r = pc::dos().findFirst(listing.directory + listing.mask, pc::kAttrArchive, found);
+    unreadable = r == pc::kDosAccessDenied;
+    for (; r == pc::kDosOk && files.size() < room; r = pc::dos().findNext(found))
         if ((found.attributes & pc::kAttrDirectory) == 0) files.push_back(entryOf(found));
     return files;
 }
@@ -79,7 +81,7 @@ void setListingPlace(DirectoryListing& listing, std::string_view directory, std:
 void buildFileListing(DirectoryListing& listing)
 {
     // One more than the room, to know whether any were left out.
-    listing.entries = matchingFiles(listing, kListingCapacity + 1);
+    listing.entries = matchingFiles(listing, kListingCapacity + 1, listing.unreadable);
     listing.cut = listing.entries.size() > size_t(kListingCapacity);
     listing.entries.resize(std::min(listing.entries.size(), size_t(kListingCapacity)));
     std::sort(listing.entries.begin(), listing.entries.end(), byName);
@@ -108,7 +110,7 @@ void buildFileListing(DirectoryListing& listing)
 
 void buildSettingsListing(DirectoryListing& listing)
 {
-    std::vector<DirectoryEntry> files = matchingFiles(listing, kListingCapacity + 1);
+    std::vector<DirectoryEntry> files = matchingFiles(listing, kListingCapacity + 1, listing.unreadable);
     listing.cut = files.size() > size_t(kListingCapacity);
     files.resize(std::min(files.size(), size_t(kListingCapacity)));
     std::sort(files.begin(), files.end(), byName);

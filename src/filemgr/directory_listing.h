@@ -38,6 +38,7 @@ struct DirectoryListing {
     int previousCursor = 1;                // cursor before the last key
     std::string prefix;                    // settings browser: the letters typed ahead
     bool cut = false;                      // the directory holds more than kListingCapacity entries
+    bool unreadable = false;               // the directory cannot be read: the listing is empty
 };
 
 // Why a directory was not made the listing's.
@@ -54,7 +55,7 @@ DirectoryChange changeListingDirectory(DirectoryListing& listing, std::string_vi
 
 // The file browser's listing: the files that match the mask in name order (at most 200), then the
 // subdirectories in name order with ".." last, as far as room remains; cut tells whether any were left
-// out. Cursor and page go to the start.
+// out, unreadable whether the directory could not be read. Cursor and page go to the start.
 // The current directory is the same afterwards.
 void buildFileListing(DirectoryListing& listing);
 // The settings browser's listing: the files that match the mask (at most 200), each with the description

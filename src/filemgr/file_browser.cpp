@@ -35,6 +35,7 @@ constexpr std::string_view kSettingsUse = "USE: \x18 \x19 Enter: Accept";
 constexpr std::string_view kDescriptionTitle = "Description of this measurement setting";
 constexpr std::string_view kChangeRefused = "Change directory is not possible.";
 constexpr std::string_view kListingCut = "This directory holds more entries than a listing.";
+constexpr std::string_view kUnreadable = "This directory can not be read.";
 constexpr uint8_t kKeyF2 = 0x3C, kKeyF3 = 0x3D, kKeyF4 = 0x3E, kKeyF5 = 0x3F, kKeyF6 = 0x40, kKeyF7 = 0x41;
 // Mickeys per 8 pixels while a browser is open, and as the rest of the program has them.
 constexpr int kBrowserMickeys = 64, kBrowserHerculesMickeys = 2, kNormalMickeys = 8, kNormalHerculesMickeys = 2;
@@ -184,6 +185,7 @@ void rebuild(Browser& b, bool keepCursor)
     drawTitle(b);
     drawPage(b);
     // Said once for a directory or mask, not again after every operation in it.
+    if (b.listing.unreadable && !keepCursor) messageBox(kDialogAt30x30, kUnreadable, "Listing is not possible.");
     if (b.listing.cut && !keepCursor)
         messageBox(kDialogAt30x30, kListingCut, "Only the first " + std::to_string(kListingCapacity) + " are listed.");
 }

@@ -1042,7 +1042,9 @@ uint16_t Dos::findFirst(std::string_view mask, uint8_t attributes, DosFindData& 
 
     // DOS name -> host name, in name order; letter-case twins resolve as a lookup does.
     std::map<std::string, std::string> entries;
-    if (DIR* d = ::opendir(loc.hostDir.c_str())) {
+    DIR* d = ::opendir(loc.hostDir.c_str());
+    if (!d && (errno == EACCES || errno == EPERM)) return kDosAccessDenied; // not an empty directory
+    if (d) {
         while (dirent* de = ::readdir(d)) {
             std::string h = de->d_name;
             if (h == "." || h == ".." || !visibleHostName(h)) continue;

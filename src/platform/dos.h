@@ -200,7 +200,8 @@ public:
     // Find first/next: mask with * and ? (8.3 semantics: "*.*" matches everything, "*.DAT" the .DAT files,
     // "*" only names without extension, a trailing "?" also matches nothing); attributes select hidden,
     // system and directory entries besides normal files. Entries come in name order, "." and ".." first
-    // in a directory other than the root. kDosNoMoreFiles when nothing (more) matches.
+    // in a directory other than the root. kDosNoMoreFiles when nothing (more) matches, kDosAccessDenied
+    // when the directory cannot be read.
     uint16_t findFirst(std::string_view mask, uint8_t attributes, DosFindData& find);
     uint16_t findNext(DosFindData& find);
 

@@ -15,6 +15,7 @@
 #include "files/settings_files.h"
 #include "model/preferences.h"
 #include "support/golden.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -179,6 +180,20 @@ TEST(FileBrowser, WhatTheBrowserCannotDoItSays)
         EXPECT_TRUE(s.run([&] { s.choice = kv::fileBrowser("C:\\DATA\\*.DAT", false); }));
         EXPECT_TRUE(s.drew("View is not possible."));
         EXPECT_TRUE(s.drew("GONE.DAT can not be read."));
+    }
+    // A directory that cannot be read is said to be so, not shown as an empty one.
+    {
+        Browsing s;
+        namespace fs = std::filesystem;
+        s.writeHostFile("DATA/LOCKED/IN.DAT", "x");
+        for (const fs::path& p : {s.driveC.parent_path(), s.driveC, s.driveC / "DATA"}) fs::permissions(p, fs::perms::all);
+        fs::permissions(s.driveC / "DATA" / "LOCKED", fs::perms::none);
+        const int said = kvtest::asUnprivileged([&] {
+            s.files({esc}, "C:\\DATA\\LOCKED\\*.DAT");
+            return (s.drew("This directory can not be read.") ? 1 : 0) + (s.drew("Listing is not possible.") ? 2 : 0);
+        });
+        fs::permissions(s.driveC / "DATA" / "LOCKED", fs::perms::owner_all);
+        EXPECT_EQ(said, 3) << "1: the reason, 2: what is not possible";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -183,6 +184,20 @@ TEST_F(DosTest, FindListsMatchesByMaskWithAttributesSizesAndDotsInSubdirectories
     uint16_t r = 0;
     EXPECT_TRUE(find("*.XYZ", 0, &r).empty());
     EXPECT_EQ(r, pc::kDosNoMoreFiles);
+
+    // A directory that cannot be read is not an empty one.
+    fs::permissions(base, fs::perms::all);
+    fs::permissions(c, fs::perms::all);
+    fs::create_directory(c / "LOCKED");
+    putHost(c / "LOCKED" / "IN.DAT", "x");
+    fs::permissions(c / "LOCKED", fs::perms::none);
+    const int found = kvtest::asUnprivileged([&] {
+        uint16_t code = 0;
+        find("LOCKED\\*.*", 0, &code);
+        return int(code);
+    });
+    fs::permissions(c / "LOCKED", fs::perms::owner_all);
+    EXPECT_EQ(found, pc::kDosAccessDenied);
     find("NOSUCH\\*.*", 0, &r);
     EXPECT_EQ(r, pc::kDosPathNotFound);
 
