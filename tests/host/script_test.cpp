@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,31 @@ TEST(Options, TakesTheGnuFormsOfLongOptionsAndParameters)
         } else {
             EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
         }
+    }
+}
+
+TEST(Options, EveryOptionTheHelpNamesTakesItsValueInTheGnuFormsAsTheHelpShowsIt)
+{
+    // Each "--name" of the help, and whether a value follows it there ("--name VALUE" or "--name SIGNAL, ...").
+    std::istringstream help(host::usageText());
+    std::vector<std::pair<std::string, bool>> named;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  --", 0) != 0) continue;
+        for (size_t at = 2; at != std::string::npos;) {
+            const size_t end = line.find_first_of(" ,", at);
+            const bool value = end + 1 < line.size() && line[end] == ' ' && line[end + 1] != ' ';
+            named.emplace_back(line.substr(at, end - at), value);
+            const size_t next = line.find(", --", at);
+            at = next == std::string::npos ? next : next + 2;
+        }
+    }
+    ASSERT_GE(named.size(), 20u) << host::usageText();
+    for (const auto& [name, takesValue] : named) {
+        SCOPED_TRACE(name);
+        const std::string error = host::parseOptions({name + "=x"}).error;
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << error;
+        EXPECT_EQ(error.find("ambiguous"), std::string::npos) << error;
+        EXPECT_EQ(error.find("takes no value") == std::string::npos, takesValue) << error;
     }
 }
 
