@@ -246,7 +246,7 @@ TEST(Options, EveryOptionTheHelpNamesTakesItsValueInTheGnuFormsAsTheHelpShowsIt)
         if (line.rfind("  --", 0) != 0) continue;
         for (size_t at = 2; at != std::string::npos;) {
             const size_t end = line.find_first_of(" ,", at);
-            const bool value = end + 1 < line.size() && line[end] == ' ' && line[end + 1] != ' ';
+            const bool value = end != std::string::npos && end + 1 < line.size() && line[end] == ' ' && line[end + 1] != ' ';
             named.emplace_back(line.substr(at, end - at), value);
             const size_t next = line.find(", --", at);
             at = next == std::string::npos ? next : next + 2;
