@@ -97,6 +97,19 @@ DeviceName deviceOf(std::string_view component)
     return DeviceName::none;
 }
 
+// The printer a device name stands for (0 = LPT1), -1 for any other name.
+int printerIndex(DeviceName device)
+{
+    switch (device) {
+    case DeviceName::lpt1: return 0;
+    case DeviceName::lpt2: return 1;
+    case DeviceName::lpt3: return 2;
+    case DeviceName::none:
+    case DeviceName::other: break;
+    }
+    return -1;
+}
+
 // The stored 8.3 form of a name as given: upper case, name part cut to 8 and extension to 3 characters.
 // Wildcards pass only in a mask.
 bool storedName(std::string_view given, bool mask, std::string& out)
@@ -386,7 +399,7 @@ uint16_t Dos::Impl::openDevice(DeviceName device, DosOpenMode mode, uint16_t& h)
     d = DosHandle{};
     d.kind = HandleKind::printer;
     d.mode = mode;
-    d.printer = device == DeviceName::lpt2 ? 1 : device == DeviceName::lpt3 ? 2 : 0;
+    d.printer = std::max(printerIndex(device), 0);
     h = uint16_t(slot);
     return kDosOk;
 }
@@ -440,24 +453,12 @@ void Dos::setCurrentDrive(char drive)
 
 void Dos::setPrinter(std::string_view device, PrinterSink sink)
 {
-    switch (deviceOf(device)) {
-    case DeviceName::lpt1: impl_->printers[0] = std::move(sink); break;
-    case DeviceName::lpt2: impl_->printers[1] = std::move(sink); break;
-    case DeviceName::lpt3: impl_->printers[2] = std::move(sink); break;
-    case DeviceName::none:
-    case DeviceName::other: break;
-    }
+    if (const int p = printerIndex(deviceOf(device)); p >= 0) impl_->printers[size_t(p)] = std::move(sink);
 }
 
 void Dos::setPrinterJobEnd(std::string_view device, PrinterJobEnd jobEnd)
 {
-    switch (deviceOf(device)) {
-    case DeviceName::lpt1: impl_->printerJobEnds[0] = std::move(jobEnd); break;
-    case DeviceName::lpt2: impl_->printerJobEnds[1] = std::move(jobEnd); break;
-    case DeviceName::lpt3: impl_->printerJobEnds[2] = std::move(jobEnd); break;
-    case DeviceName::none:
-    case DeviceName::other: break;
-    }
+    if (const int p = printerIndex(deviceOf(device)); p >= 0) impl_->printerJobEnds[size_t(p)] = std::move(jobEnd);
 }
 
 void Dos::setCommandLine(std::string programPath, std::vector<std::string> parameters)
